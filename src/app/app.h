@@ -1,0 +1,34 @@
+// The life of the process: start-up checks, start-up order and shutdown, and
+// the entry points through which the window layer hands events to the rules.
+#pragma once
+#include "app/context.h"
+
+namespace velmora {
+
+class App {
+public:
+    App(Platform& platform, MainWindowView& ui);
+
+    // Creation of the main window. False when the process must end (the
+    // platform has been asked to terminate).
+    bool loadMainWindow();
+    // Once, right after the main window was first shown.
+    void startAimer();
+    // Removes the hook, gives back the hotkeys and ends the process.
+    void exitProgram();
+
+    void onTimer(TimerId id);
+    void onHotkey(int id);
+    void onMouseEvent(uint32_t message);
+
+    SharedState& state() { return state_; }
+    Pictures& pictures() { return pictures_; }
+    Context& context() { return ctx_; }
+
+private:
+    SharedState state_;
+    Pictures pictures_;
+    Context ctx_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+// The one record of shared state. Zero at start, passed by reference, read and
+// written on the user-interface thread only.
+#pragma once
+#include <cstdint>
+
+namespace velmora {
+
+enum TableKind : uint8_t {
+    KindNone = 0,
+    SnookerOriginal = 1,
+    SnookerEnlarged = 2,
+    PoolOriginal = 3,
+    PoolEnlarged = 4,
+};
+
+enum TriggerMode : int {
+    TriggerAutomatic = 0,
+    TriggerRightButton = 1,
+    TriggerHotkey = 2,
+};
+
+enum NudgeMode : int {
+    NudgeOrigin = 0,  // "微调方式1": shift the pocket grid by 5 pixels
+    NudgeAim = 1,     // "微调方式2": move the aim by 1 pixel
+};
+
+// Outer rectangle of the game window, 16-bit signed screen pixels.
+struct GameWindow {
+    uint32_t processId = 0;
+    int16_t left = 0;
+    int16_t top = 0;
+    int16_t width = 0;
+    int16_t height = 0;
+};
+
+// Pocket slots: 0 previous aim, 1 top-left, 2 top-middle, 3 top-right,
+// 4 bottom-left, 5 bottom-middle, 6 bottom-right. Window-relative pixels.
+struct TableGeometry {
+    int16_t originX = 0;
+    int16_t originY = 0;
+    int16_t pocketX[7] = {};
+    int16_t pocketY[7] = {};
+    float ballRadius[5] = {};  // indexed by TableKind
+};
+
+struct AimState {
+    int32_t targetX = 0, targetY = 0;
+    int32_t prevTargetX = 0, prevTargetY = 0;
+    bool aimActive = false;
+    int16_t pocketIndex = 0;
+    int16_t aimPointX[7] = {};
+    int16_t aimPointY[7] = {};
+    int16_t savedAimX = 0, savedAimY = 0;
+    bool bankShotMode = false;
+    // Fine-tune offset added whenever the cursor is placed on the aim point.
+    int16_t aimNudgeX = 0, aimNudgeY = 0;
+};
+
+struct SharedState {
+    GameWindow gameWindow;
+    bool windowMatched = false;
+    TableKind currentKind = KindNone;
+    TableGeometry geometry;
+
+    // Size of the capture box, set by the tracking tick.
+    int16_t captureWidth = 0;
+    int16_t captureHeight = 0;
+
+    // Outcome of the last locate.
+    bool ballFound = false;
+    float markRadius = 0.0f;
+    // True while a locate is running (it yields to the message loop); a trigger
+    // that arrives then is dropped.
+    bool locating = false;
+
+    AimState aim;
+
+    bool isSubclassed = false;
+    bool f9Toggle = false;
+    uintptr_t mouseHookHandle = 0;
+
+    // Main window visibility: false while F9 has hidden it.
+    bool mainWindowHidden = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,96 @@
+// Every operation the product needs from the desktop. The Win32 layer implements
+// it for the real program; the in-memory desktop implements it for tests.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/image.h"
+
+namespace velmora {
+
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool operator==(const Point& o) const { return x == o.x && y == o.y; }
+};
+
+struct WindowRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+using WindowHandle = uintptr_t;
+
+enum class TimerId : int { Timer1 = 1, Tzd = 2 };
+
+enum class MessageIcon { Exclamation, Question, Error, Information };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// A value read from the per-user settings store.
+struct StoredSetting {
+    enum class Kind { Absent, Text, WrongType } kind = Kind::Absent;
+    std::string text;  // UTF-8; empty unless kind is Text
+};
+
+// Mouse messages the low-level hook hands on.
+enum MouseMessage : uint32_t {
+    MouseMove = 0x200,
+    MouseLeftDown = 0x201,
+    MouseLeftUp = 0x202,
+    MouseRightDown = 0x204,
+    MouseRightUp = 0x205,
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Window search and geometry.
+    virtual WindowHandle findGameWindow() = 0;  // exact title, any class; 0 when none
+    virtual uint32_t windowProcessId(WindowHandle w) = 0;  // 0 for no window
+    // Visits every top-level window in the system's order; returns when all were visited.
+    virtual void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) = 0;
+    virtual WindowRect windowRect(WindowHandle w) = 0;  // all zero for no window
+
+    // Screen.
+    virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen
+    // One-to-one copy of the screen rectangle into `into` (resized to w x h).
+    virtual void captureScreen(int left, int top, int w, int h, Image& into) = 0;
+    virtual int displayBitsPerPixel() = 0;
+
+    // Cursor.
+    virtual Point cursorPos() = 0;
+    virtual void setCursorPos(int x, int y) = 0;
+
+    // Timers of the main window.
+    virtual void setTimer(TimerId id, bool enabled) = 0;
+
+    // Overlay window: window-relative pixels.
+    virtual void createOverlay() = 0;
+    virtual void clearOverlay() = 0;
+    virtual void overlayCircle(float x, float y, float radius, uint32_t colour) = 0;
+    virtual void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) = 0;
+    virtual void showOverlay() = 0;
+    virtual void placeOverlay(int left, int top, int width, int height) = 0;
+
+    // Settings store (application and section are fixed by the caller).
+    virtual StoredSetting readSetting(const char* key) = 0;
+    virtual bool writeSetting(const char* key, const std::string& value) = 0;
+
+    // Start-up and shutdown.
+    virtual bool anotherInstanceRunning() = 0;
+    virtual MessageAnswer messageBox(const std::string& text, const std::string& title,
+                                     MessageIcon icon, MessageButtons buttons) = 0;
+    virtual bool installMouseHook() = 0;  // false when the system refused
+    virtual void removeMouseHook() = 0;
+    virtual void subclassMainWindow() = 0;
+    virtual void restoreMainWindowProc() = 0;
+    virtual bool registerHotkey(int id, int virtualKey) = 0;
+    virtual void unregisterHotkey(int id) = 0;
+    virtual void terminateProcess() = 0;
+
+    // Handles the pending window messages once, then returns.
+    virtual void yield() = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,19 @@
+// Finds the game window by its title every tracking tick and keeps its outer
+// rectangle in GameWindow.
+#pragma once
+#include <string>
+
+#include "app/context.h"
+
+namespace velmora {
+
+// " x:L y:T W H " for a rectangle.
+std::string rectText(int left, int top, int width, int height);
+// Writes GameWindow's rectangle from the window's outer rectangle; returns its rectText.
+std::string readWindowRect(Context& ctx, WindowHandle w);
+bool isNotMinimised(Context& ctx);
+void scanGameProcessWindows(Context& ctx, uint32_t processId);
+// The whole Timer1 tick: the game window, then classifyTable and layoutOverlay.
+void trackingTick(Context& ctx);
+
+}  // namespace velmora

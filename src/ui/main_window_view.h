@@ -1,0 +1,42 @@
+// The live controls of the main window, as the rules see them. The settings
+// panel's controls are the configuration: every reader asks them afresh.
+#pragma once
+#include <string>
+
+namespace velmora {
+
+enum class Panel { Main, Settings };
+
+// Parked x of a hidden panel.
+constexpr int ParkedX = -500;
+// Creation-time x of the panels, right of the 400-pixel-wide window.
+constexpr int SettingsPanelStartX = 428;
+constexpr int MainPanelStartX = 432;
+
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+
+    // Option1: selected index 0..2, or -1 when none is selected.
+    virtual int triggerMode() const = 0;
+    virtual void selectTriggerMode(int index) = 0;
+    // Option2: selected index 0..1, or -1.
+    virtual int nudgeMode() const = 0;
+    virtual void selectNudgeMode(int index) = 0;
+    virtual bool showGuides() const = 0;  // Check2
+    virtual void setShowGuides(bool on) = 0;
+    virtual bool moveCursor() const = 0;  // Check3
+    virtual void setMoveCursor(bool on) = 0;
+    virtual int comboSelection() const = 0;  // Combo1: selected index, -1 for none
+
+    virtual void setStatus(const std::string& utf8) = 0;  // Label1
+    virtual std::string status() const = 0;
+
+    virtual void setPanelX(Panel panel, int x) = 0;
+    virtual int panelX(Panel panel) const = 0;
+
+    virtual void setVisible(bool visible) = 0;
+    virtual void minimise() = 0;
+};
+
+}  // namespace velmora

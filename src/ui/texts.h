@@ -1,0 +1,52 @@
+// The program's own texts, UTF-8.
+#pragma once
+
+namespace velmora::text {
+
+inline constexpr const char* GameTitle = "QQGame-桌Q(2D桌球)角色版";
+inline constexpr const char* MainWindowTitle = "KTR";
+
+inline constexpr const char* AlreadyRunning = "已经有一个瞄准器在运行。";
+inline constexpr const char* AlreadyRunningTitle = "Velmora";
+inline constexpr const char* ColourDepth = "检测到你的系统颜色不是32位，必须将颜色位数设置为32位才能使用。";
+inline constexpr const char* ColourDepthTitle = "发现问题：";
+
+inline constexpr const char* StatusInitial = "状态：";
+inline constexpr const char* StatusNotRunning = "状态：游戏未启动";
+inline constexpr const char* StatusMinimised = "状态：游戏处于最小化";
+inline constexpr const char* StatusSnookerOriginal = "状态：斯诺克原始窗口";
+inline constexpr const char* StatusSnookerEnlarged = "状态：斯诺克放大窗口";
+inline constexpr const char* StatusPoolOriginal = "状态：8,9球原始窗口";
+inline constexpr const char* StatusPoolEnlarged = "状态：8,9球放大窗口";
+inline constexpr const char* StatusUnknownLayout = "状态：未知类型。请设置";
+inline constexpr const char* StatusCovered = "状态：游戏窗口被遮住。请设置";
+
+inline constexpr const char* TipMinimise = "最小化";
+inline constexpr const char* TipExit = "退出瞄准器";
+inline constexpr const char* TipSettings = "打开设置";
+
+inline constexpr const char* FrameSettings = "设置";
+inline constexpr const char* FrameTrigger = "瞄准方式";
+inline constexpr const char* TriggerAuto = "自动";
+inline constexpr const char* TriggerRight = "右键";
+inline constexpr const char* TriggerKey = "快捷键(F2)";
+inline constexpr const char* FrameOther = "其他设置";
+inline constexpr const char* CheckGuides = "显示辅助线";
+inline constexpr const char* CheckAim = "瞄准";
+inline constexpr const char* HideHint = "隐藏瞄准器（按‘F9’隐藏/显示）";
+inline constexpr const char* Nudge1 = "微调方式1";
+inline constexpr const char* Nudge2 = "微调方式2";
+inline constexpr const char* KeysHint = "用 F5-F8 替代方向键微调，F3反弹。";
+inline constexpr const char* Save = "保存";
+inline constexpr const char* Close = "关闭";
+inline constexpr const char* ComboText = "斯诺克小";
+inline constexpr const char* ComboEntries[4] = {"斯诺克小", "斯诺克大", "8，9球小", "8，9球大"};
+inline constexpr const char* ManualKindHint = "显示窗口被遮住时 请手动选择类型";
+
+// Settings store: HKCU\Software\Tarnwick\Velmora Pro
+inline constexpr const char* SettingsApp = "Tarnwick";
+inline constexpr const char* SettingsSection = "Velmora Pro";
+inline constexpr const char* SaveFailed = "无法保存设置：写入注册表失败。本次的设置仍然有效，但下次启动时不会恢复。";
+inline constexpr const char* SaveFailedTitle = "Velmora";
+
+}  // namespace velmora::text
