@@ -1,0 +1,35 @@
+// Window classes and child-control ids of the real program. The test bench's
+// inspector reads the same ids, so they are a stable interface.
+#pragma once
+
+#define VELMORA_MAIN_CLASS L"VelmoraMain"
+#define VELMORA_OVERLAY_CLASS L"VelmoraOverlay"
+
+// Main panel (Picture2) and its children.
+#define IDC_PICTURE2 1001
+#define IDC_LABEL1 1002      // status line
+#define IDC_LABEL2 1003      // minimise hotspot
+#define IDC_LABEL3 1004      // exit hotspot
+#define IDC_LABELSETTINGS 1005
+
+// Settings panel (Frame1) and its children.
+#define IDC_FRAME1 1100
+#define IDC_FRAME2 1101
+#define IDC_OPTION1_0 1102
+#define IDC_OPTION1_1 1103
+#define IDC_OPTION1_2 1104
+#define IDC_FRAME3 1105
+#define IDC_CHECK2 1106
+#define IDC_CHECK3 1107
+#define IDC_LABEL8 1108
+#define IDC_OPTION2_0 1109
+#define IDC_OPTION2_1 1110
+#define IDC_LABEL4 1111
+#define IDC_COMMAND1 1112
+#define IDC_COMMAND2 1113
+#define IDC_COMBO1 1114
+#define IDC_LABEL6 1115
+
+// Resources.
+#define IDI_VELMORA 1
+#define IDC_HAND_CURSOR 101
