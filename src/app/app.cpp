@@ -1,0 +1,94 @@
+// Start-up checks, start-up order and shutdown, and the dispatch of the window
+// layer's events to the rules that own them.
+#include "app/app.h"
+
+#include <string>
+
+#include "aim/shot_solver.h"
+#include "input/hotkeys.h"
+#include "input/mouse_hook.h"
+#include "tracking/game_window.h"
+#include "ui/settings.h"
+#include "ui/texts.h"
+
+namespace velmora {
+
+namespace {
+
+// Ball radius per TableKind; index 0 belongs to no kind.
+constexpr float BallRadii[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
+
+// F2..F9 are virtual keys 0x71..0x78 under ids 1..8.
+constexpr int FirstHotkeyVirtualKey = 0x70;
+
+}  // namespace
+
+App::App(Platform& platform, MainWindowView& ui) : ctx_{state_, platform, ui, pictures_} {}
+
+bool App::loadMainWindow() {
+    Platform& platform = ctx_.platform;
+
+    // The single-instance check comes first, so a second start with a bad
+    // display only ever shows this one message.
+    if (platform.anotherInstanceRunning()) {
+        platform.messageBox(text::AlreadyRunning, text::AlreadyRunningTitle, MessageIcon::Exclamation,
+                            MessageButtons::Ok);
+        platform.terminateProcess();
+        return false;
+    }
+
+    // The depth is compared as text, so anything but exactly 32 (24, 16, or a
+    // failed query reporting 0) is refused.
+    if (std::to_string(platform.displayBitsPerPixel()) != "32") {
+        // Either answer ends the program: there is nothing to carry on with.
+        platform.messageBox(text::ColourDepth, text::ColourDepthTitle, MessageIcon::Question,
+                            MessageButtons::YesNo);
+        platform.terminateProcess();
+        return false;
+    }
+
+    for (int kind = 0; kind < 5; ++kind) state_.geometry.ballRadius[kind] = BallRadii[kind];
+    return true;
+}
+
+void App::startAimer() {
+    Platform& platform = ctx_.platform;
+
+    platform.createOverlay();
+    loadSettings(ctx_);
+    ctx_.ui.setPanelX(Panel::Main, 0);
+    platform.setTimer(TimerId::Timer1, true);
+
+    // A refused hook is not reported: the mouse triggers are then simply absent
+    // and everything else works.
+    state_.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
+
+    for (int id = 1; id <= HotkeyCount; ++id) registerHotkey(ctx_, id, FirstHotkeyVirtualKey + id);
+}
+
+void App::exitProgram() {
+    // Each step runs whatever the previous one did; termination always happens.
+    if (state_.mouseHookHandle != 0) {
+        ctx_.platform.removeMouseHook();
+        state_.mouseHookHandle = 0;
+    }
+    releaseHotkeys(ctx_);
+    ctx_.platform.terminateProcess();
+}
+
+void App::onTimer(TimerId id) {
+    switch (id) {
+        case TimerId::Timer1:
+            trackingTick(ctx_);
+            break;
+        case TimerId::Tzd:
+            aimTrackingTick(ctx_);
+            break;
+    }
+}
+
+void App::onHotkey(int id) { velmora::onHotkey(ctx_, id); }
+
+void App::onMouseEvent(uint32_t message) { velmora::onMouseEvent(ctx_, message); }
+
+}  // namespace velmora

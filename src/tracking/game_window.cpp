@@ -1,0 +1,107 @@
+// The first half of the Timer1 tick: is the game running, is it minimised,
+// and where is its window. The tick then hands over to the table classifier.
+#include "tracking/game_window.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "tracking/table_kind.h"
+#include "ui/texts.h"
+
+namespace velmora {
+
+namespace {
+
+// The left edge the system gives a minimised top-level window.
+constexpr int32_t MinimisedLeft = -32000;
+
+// GameWindow keeps 16-bit coordinates. A rectangle beyond that range (a huge
+// virtual desktop, or a bogus rectangle) is clamped to the nearest edge of the
+// range rather than wrapped, so a window far to the right never shows up far to
+// the left.
+int16_t saturate16(int64_t v) {
+    if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+    if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+    return static_cast<int16_t>(v);
+}
+
+struct Scan {
+    Context* ctx;
+    uint32_t processId;
+};
+
+void scanStep(WindowHandle w, void* p) {
+    Scan& scan = *static_cast<Scan*>(p);
+    Context& ctx = *scan.ctx;
+    if (ctx.platform.windowProcessId(w) != scan.processId) return;
+    if (ctx.state.windowMatched) return;
+    // The game has helper windows of its own; the one we want has the table's
+    // width (or its position) in its rectangle text.
+    const std::string text = readWindowRect(ctx, w);
+    if (text.find("1024") != std::string::npos || text.find("800") != std::string::npos)
+        ctx.state.windowMatched = true;
+}
+
+void stopTracking(Context& ctx, const char* status) {
+    ctx.ui.setStatus(status);
+    ctx.platform.clearOverlay();
+    ctx.platform.setTimer(TimerId::Tzd, false);
+}
+
+}  // namespace
+
+std::string rectText(int left, int top, int width, int height) {
+    return " x:" + std::to_string(left) + " y:" + std::to_string(top) + " " + std::to_string(width) + " " +
+           std::to_string(height) + " ";
+}
+
+std::string readWindowRect(Context& ctx, WindowHandle w) {
+    const WindowRect r = ctx.platform.windowRect(w);
+    GameWindow& gw = ctx.state.gameWindow;
+    gw.left = saturate16(r.left);
+    gw.top = saturate16(r.top);
+    gw.width = saturate16(static_cast<int64_t>(r.right) - r.left);
+    gw.height = saturate16(static_cast<int64_t>(r.bottom) - r.top);
+    // Built from the stored values, so the text always describes the rectangle
+    // the rest of the program works with.
+    return rectText(gw.left, gw.top, gw.width, gw.height);
+}
+
+bool isNotMinimised(Context& ctx) {
+    const WindowHandle w = ctx.platform.findGameWindow();
+    // No window gives an all-zero rectangle, which counts as not minimised.
+    const WindowRect r = w != 0 ? ctx.platform.windowRect(w) : WindowRect{};
+    return r.left != MinimisedLeft;
+}
+
+void scanGameProcessWindows(Context& ctx, uint32_t processId) {
+    Scan scan{&ctx, processId};
+    ctx.platform.enumTopLevelWindows(&scanStep, &scan);
+}
+
+void trackingTick(Context& ctx) {
+    GameWindow& gw = ctx.state.gameWindow;
+
+    gw.processId = 0;
+    const WindowHandle w = ctx.platform.findGameWindow();
+    if (w != 0) gw.processId = ctx.platform.windowProcessId(w);
+
+    if (gw.processId == 0) {
+        stopTracking(ctx, text::StatusNotRunning);
+        return;
+    }
+    if (!isNotMinimised(ctx)) {
+        stopTracking(ctx, text::StatusMinimised);
+        return;
+    }
+
+    ctx.platform.setTimer(TimerId::Tzd, true);
+    scanGameProcessWindows(ctx, gw.processId);
+    ctx.state.windowMatched = false;
+
+    classifyTable(ctx);
+    layoutOverlay(ctx);
+}
+
+}  // namespace velmora

@@ -1,0 +1,148 @@
+// The second half of the Timer1 tick: which of the four table layouts the game
+// shows, where its pockets are, and where the capture box and the overlay go.
+#include "tracking/table_kind.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "ui/texts.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int16_t D = PocketCorrection;
+
+// Probe colours that are close to a known layout without being one: they leave
+// the last decision standing instead of falling back to the manual choice.
+constexpr uint32_t ColourIgnored[] = {0x1F1716, 0x415D92, 0x425C94};
+
+// Pocket sums are 16-bit; an origin shifted thousands of fine-tune steps away
+// clamps at the edge of the range instead of wrapping to the other side.
+int16_t saturate16(int32_t v) {
+    if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
+    if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
+    return static_cast<int16_t>(v);
+}
+
+const char* statusOf(TableKind kind) {
+    switch (kind) {
+        case SnookerOriginal: return text::StatusSnookerOriginal;
+        case SnookerEnlarged: return text::StatusSnookerEnlarged;
+        case PoolOriginal: return text::StatusPoolOriginal;
+        case PoolEnlarged: return text::StatusPoolEnlarged;
+        default: return text::StatusInitial;
+    }
+}
+
+// A recognised layout: publish it and write its pockets, shifted by the origin
+// as it stands now.
+void recognise(Context& ctx, TableKind kind) {
+    SharedState& s = ctx.state;
+    s.currentKind = kind;
+    ctx.ui.setStatus(statusOf(kind));
+    TableGeometry& g = s.geometry;
+    for (int slot = 1; slot <= 6; ++slot) {
+        g.pocketX[slot] = saturate16(int32_t{g.originX} + PocketTableX[kind][slot]);
+        g.pocketY[slot] = saturate16(int32_t{g.originY} + PocketTableY[kind][slot]);
+    }
+}
+
+uint32_t probe(Context& ctx, ProbePoint p) {
+    const GameWindow& gw = ctx.state.gameWindow;
+    return ctx.platform.screenPixel(gw.left + p.x, gw.top + p.y);
+}
+
+}  // namespace
+
+// Slot 0 is the solver's previous-aim slot and is never written from here.
+const int16_t PocketTableX[5][7] = {
+    {0, 0, 0, 0, 0, 0, 0},
+    {0, 35, 400, 765, 35, 400, 765},
+    {0, 44, 513, 981, 44, 513, 981},
+    {0, 56, 400, 743, 56, 400, 743},
+    {0, 72, 512, 952, 72, 512, 952},
+};
+
+const int16_t PocketTableY[5][7] = {
+    {0, 0, 0, 0, 0, 0, 0},
+    {0, 58, 50, 90 - D, 430, 438, 398 + D},
+    {0, 67, 58, 99 - D, 544, 553, 512 + D},
+    {0, 81, 72, 113 - D, 412, 418, 380 + D},
+    {0, 95, 83, 127 - D, 520, 530, 488 + D},
+};
+
+int referenceWidth(TableKind kind) {
+    switch (kind) {
+        case SnookerOriginal: return 800;
+        case SnookerEnlarged: return 1024;
+        case PoolOriginal: return 800;
+        case PoolEnlarged: return 1024;
+        default: return 0;
+    }
+}
+
+int referenceHeight(TableKind kind) {
+    switch (kind) {
+        case SnookerOriginal: return 462;
+        case SnookerEnlarged: return 587;
+        case PoolOriginal: return 464;
+        case PoolEnlarged: return 588;
+        default: return 0;
+    }
+}
+
+void classifyTable(Context& ctx) {
+    const uint32_t c = probe(ctx, KindProbe);
+    switch (c) {
+        case ColourSnookerOriginal:
+            recognise(ctx, SnookerOriginal);
+            return;
+        case ColourSnookerEnlarged:
+            recognise(ctx, SnookerEnlarged);
+            return;
+        case ColourPoolOriginal:
+            recognise(ctx, PoolOriginal);
+            return;
+        case ColourPoolEnlarged:
+            // A dark colour that is not proof on its own: a second point
+            // confirms the layout, and without it nothing changes.
+            if (probe(ctx, PoolEnlargedProbe) == ColourPoolEnlargedConfirm) recognise(ctx, PoolEnlarged);
+            return;
+        default:
+            break;
+    }
+    for (uint32_t ignored : ColourIgnored)
+        if (c == ignored) return;
+
+    // Not recognised: tell a covered window from an unknown layout by the
+    // title bar, and let the user's choice in Combo1 decide the kind. The
+    // pocket table keeps the last recognised layout.
+    const bool titleBarVisible = probe(ctx, TitleBarProbe) == ColourTitleBar;
+    ctx.ui.setStatus(titleBarVisible ? text::StatusUnknownLayout : text::StatusCovered);
+    const int selection = ctx.ui.comboSelection();
+    // Only the four entries map to a kind; anything else (no selection, or an
+    // index the list does not have) means no kind, so nothing indexes the
+    // per-kind tables out of range.
+    ctx.state.currentKind = selection >= 0 && selection <= 3 ? static_cast<TableKind>(selection + 1) : KindNone;
+}
+
+void layoutOverlay(Context& ctx) {
+    SharedState& s = ctx.state;
+    const GameWindow& gw = s.gameWindow;
+
+    s.captureWidth = gw.width;
+    s.captureHeight = gw.height;
+
+    // Down to two pixels below the lowest point of a guide circle around the
+    // bottom-middle pocket. markRadius has tenths; the height is rounded to the
+    // nearest pixel, a half to even, like every other computed position. A
+    // pocket grid shifted far up cannot make the height negative.
+    const double bottom = static_cast<double>(s.geometry.pocketY[5]) + static_cast<double>(s.markRadius) + 2.0;
+    double height = std::nearbyint(bottom);
+    if (!(height > 0.0)) height = 0.0;
+    ctx.platform.placeOverlay(gw.left, gw.top, gw.width, static_cast<int>(height));
+}
+
+}  // namespace velmora
