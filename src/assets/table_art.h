@@ -1,0 +1,26 @@
+// The built-in pictures of the four empty tables.
+//
+// Each picture is the game window of its layout as the ball locator expects to
+// see it with no ball on the cloth: title bar, wooden rail, cushions, cloth,
+// pockets and markings, with (0, 0) at the window's outer top-left corner. The
+// probe points read the kind colours from it (see tracking/table_kind.h), the
+// pockets are centred on the pocket table, and whatever renderEmptyTable paints
+// is the exact reference a capture is compared with, pixel by pixel.
+//
+// Painted with integer arithmetic only, so every build paints the same bytes.
+#pragma once
+#include <cstdint>
+
+#include "app/state.h"
+#include "platform/image.h"
+
+namespace velmora {
+
+// The inside of every pocket.
+constexpr uint32_t PocketColour = 0x000000;
+
+// The empty table of a kind: 800 x 462, 1024 x 587, 800 x 464 or 1024 x 588
+// pixels for kinds 1 to 4. KindNone (or any other value) gives an empty picture.
+Image renderEmptyTable(TableKind kind);
+
+}  // namespace velmora
