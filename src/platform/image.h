@@ -1,5 +1,6 @@
 // A 32-bit picture in memory: colours 0x00BBGGRR, row-major, top row first.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -43,6 +43,12 @@ inline constexpr const char* ComboText = "斯诺克小";
 inline constexpr const char* ComboEntries[4] = {"斯诺克小", "斯诺克大", "8，9球小", "8，9球大"};
 inline constexpr const char* ManualKindHint = "显示窗口被遮住时 请手动选择类型";
 
+// Painted on the main panel's skin.
+inline constexpr const char* LogoText = "Velmora";
+inline constexpr const char* HintShadow = "请在游戏设置中关闭“阴影”选项，否则无法识别台球。";
+inline constexpr const char* HintCloth = "8，9球请使用绿色台布。";
+inline constexpr const char* SettingsButton = "设置";
+
 // Settings store: HKCU\Software\Tarnwick\Velmora Pro
 inline constexpr const char* SettingsApp = "Tarnwick";
 inline constexpr const char* SettingsSection = "Velmora Pro";

@@ -1,0 +1,110 @@
+// velmora.exe: builds the Windows layer, hands it to the rules and runs the
+// message loop.
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "assets/reference_pictures.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/utf.h"
+#include "platform/win32/win32_platform.h"
+#include "ui/settings.h"
+
+using namespace velmora;
+using namespace velmora::win32;
+
+namespace {
+
+// The folder of velmora.exe, with a trailing separator.
+std::wstring exeDirectory() {
+    std::vector<wchar_t> path(MAX_PATH);
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return std::wstring();
+        if (n < path.size()) {
+            std::wstring full(path.data(), n);
+            const size_t slash = full.find_last_of(L"\\/");
+            return slash == std::wstring::npos ? std::wstring() : full.substr(0, slash + 1);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The whole file, or false when there is none (or it cannot be read).
+bool readFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0;
+    // Far larger than any table picture: read only enough for the decoder to
+    // tell the player it is the wrong file.
+    constexpr LONGLONG Cap = 64LL * 1024 * 1024;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(size.QuadPart > Cap ? Cap : size.QuadPart));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+            ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+void loadReferencePictures(App& app, Platform& platform) {
+    const std::wstring folder = exeDirectory();
+    for (int k = 1; k <= 4; ++k) {
+        const auto kind = static_cast<TableKind>(k);
+        std::vector<uint8_t> bytes;
+        const bool present = readFile(folder + widen(referencePictureFileName(kind)), bytes);
+        std::string message;
+        app.pictures().reference[k] = chooseReferencePicture(kind, present ? &bytes : nullptr, message);
+        // A refused file is told about, and the built-in picture serves.
+        if (!message.empty())
+            platform.messageBox(message, "Velmora", MessageIcon::Exclamation, MessageButtons::Ok);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    Win32Platform platform(instance);
+    MainWindow window(instance);
+    if (!window.create()) return 1;
+    platform.setMainWindow(window.hwnd());
+
+    App app(platform, window);
+    platform.setHotkeyHandler([&app](int id) { app.onHotkey(id); });
+    window.setEvents(MainWindowEvents{
+        [&app] { app.exitProgram(); },
+        [&app] { showSettingsPanel(app.context()); },
+        [&app] { saveSettings(app.context()); },
+        [&app] { hideSettingsPanel(app.context()); },
+        [&app](int id) {
+            if (id == static_cast<int>(TimerId::Timer1) || id == static_cast<int>(TimerId::Tzd))
+                app.onTimer(static_cast<TimerId>(id));
+        },
+        [&app](uint32_t message) { app.onMouseEvent(message); },
+    });
+
+    // Instance test, then colour depth; either refusal ends the process.
+    if (!app.loadMainWindow()) return 0;
+    loadReferencePictures(app, platform);
+
+    window.showFirstTime();
+    app.startAimer();
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    app.exitProgram();
+    return 0;
+}

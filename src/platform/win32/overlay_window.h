@@ -1,0 +1,70 @@
+// Form2: the see-through, click-through, topmost window laid over the game,
+// with a persistent off-screen surface the guide marks are drawn on.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace velmora::win32 {
+
+class OverlayWindow {
+public:
+    explicit OverlayWindow(HINSTANCE instance);
+    ~OverlayWindow();
+    OverlayWindow(const OverlayWindow&) = delete;
+    OverlayWindow& operator=(const OverlayWindow&) = delete;
+
+    void create();  // hidden; does nothing the second time
+    HWND hwnd() const { return hwnd_; }
+
+    void clear();
+    void circle(float x, float y, float radius, uint32_t colour);
+    void line(float x1, float y1, float x2, float y2, uint32_t colour);
+    void show();
+    void place(int left, int top, int width, int height);
+
+    // True when the system leaves the overlay out of screen captures.
+    bool excludedFromCapture() const { return excluded_; }
+    // Whether screen pixel (x, y) may show one of our marks right now.
+    bool mayShowMarkAt(int x, int y) const;
+    // Around a read of the screen rectangle: takes our marks off the screen
+    // there and waits until the screen shows what lies beneath; endCapture()
+    // puts them back. Nothing to do where the system excludes the overlay.
+    void beginCapture(const RECT& screen);
+    void endCapture();
+
+    // The surface, for tests of the drawing: 0x00BBGGRR, or 0xFFFFFFFF outside.
+    uint32_t surfacePixel(int x, int y) const;
+
+private:
+    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void paint();
+    void resizeSurface(int width, int height);
+    void excludeFromCapture();
+    void invalidate(RECT box);
+    void noteShown(RECT box);
+    bool clean(RECT box);
+    void presentRect(const RECT& box, const uint32_t* bits, int stride);
+    bool waitForScreen(const RECT& box, bool wantSentinel);
+
+    HINSTANCE instance_;
+    HWND hwnd_ = nullptr;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ oldBitmap_ = nullptr;
+    uint32_t* bits_ = nullptr;  // top-down, 0x00RRGGBB per pixel
+    int width_ = 0, height_ = 0;
+    int left_ = 0, top_ = 0;
+    bool visible_ = false;
+    bool excluded_ = false;
+
+    // Pixels (overlay-relative) at which the screen may show a mark of ours:
+    // marks shown since the last time the screen was seen without them there.
+    std::vector<uint8_t> onScreen_;
+    RECT onScreenBox_{0, 0, 0, 0};
+    RECT captureBox_{0, 0, 0, 0};
+    bool capturing_ = false;
+};
+
+}  // namespace velmora::win32

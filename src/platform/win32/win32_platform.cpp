@@ -1,0 +1,347 @@
+// The desktop operations of the real program, on the wide-character Windows API.
+#include "platform/win32/win32_platform.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/win32/utf.h"
+#include "ui/texts.h"
+
+namespace velmora::win32 {
+
+Win32Platform* Win32Platform::current_ = nullptr;
+
+namespace {
+
+constexpr wchar_t InstanceMutexName[] = L"Local\\Tarnwick.Velmora.Pro.Instance";
+// Longest settings value read, in bytes: the program writes five characters;
+// anything this long was not written by it.
+constexpr DWORD MaxSettingBytes = 4096;
+// Messages handled by one yield at most, so a flood cannot stall the locator.
+constexpr int MaxMessagesPerYield = 256;
+
+std::wstring settingsKeyPath() {
+    return L"Software\\" + widen(text::SettingsApp) + L"\\" + widen(text::SettingsSection);
+}
+
+UINT timerInterval(TimerId id) { return id == TimerId::Timer1 ? 2000 : 500; }
+
+}  // namespace
+
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), overlay_(instance) { current_ = this; }
+
+Win32Platform::~Win32Platform() {
+    removeMouseHook();
+    if (captureDc_) {
+        SelectObject(captureDc_, captureOld_);
+        DeleteDC(captureDc_);
+    }
+    if (captureBitmap_) DeleteObject(captureBitmap_);
+    if (instanceMutex_) CloseHandle(instanceMutex_);
+    if (current_ == this) current_ = nullptr;
+}
+
+// --- window search and geometry ---
+
+WindowHandle Win32Platform::findGameWindow() {
+    return reinterpret_cast<WindowHandle>(FindWindowW(nullptr, widen(text::GameTitle).c_str()));
+}
+
+uint32_t Win32Platform::windowProcessId(WindowHandle w) {
+    if (!w) return 0;
+    DWORD pid = 0;
+    if (!GetWindowThreadProcessId(reinterpret_cast<HWND>(w), &pid)) return 0;
+    return pid;
+}
+
+void Win32Platform::enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) {
+    struct Visit {
+        void (*step)(WindowHandle, void*);
+        void* context;
+    } visit{step, context};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            auto* v = reinterpret_cast<Visit*>(lParam);
+            v->step(reinterpret_cast<WindowHandle>(hwnd), v->context);
+            return TRUE;  // every window is visited
+        },
+        reinterpret_cast<LPARAM>(&visit));
+}
+
+WindowRect Win32Platform::windowRect(WindowHandle w) {
+    RECT r{};
+    if (!w || !GetWindowRect(reinterpret_cast<HWND>(w), &r)) return WindowRect{};
+    return WindowRect{r.left, r.top, r.right, r.bottom};
+}
+
+// --- screen ---
+
+uint32_t Win32Platform::screenPixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF colour = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    if (colour == CLR_INVALID) return 0xFFFFFFFFu;
+    if (!overlay_.mayShowMarkAt(x, y)) return colour;
+    // One of our marks may be on the screen there: read what lies beneath.
+    overlay_.beginCapture(RECT{x, y, x + 1, y + 1});
+    screen = GetDC(nullptr);
+    const COLORREF beneath = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    overlay_.endCapture();
+    return beneath == CLR_INVALID ? 0xFFFFFFFFu : beneath;
+}
+
+bool Win32Platform::ensureCaptureSurface(int w, int h) {
+    if (captureBits_ && captureWidth_ == w && captureHeight_ == h) return true;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;  // top-down: row 0 is the top row
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap) DeleteObject(bitmap);
+        return false;
+    }
+    if (!captureDc_) {
+        captureDc_ = CreateCompatibleDC(nullptr);
+        captureOld_ = SelectObject(captureDc_, bitmap);
+    } else {
+        SelectObject(captureDc_, bitmap);
+        DeleteObject(captureBitmap_);
+    }
+    captureBitmap_ = bitmap;
+    captureBits_ = static_cast<uint32_t*>(bits);
+    captureWidth_ = w;
+    captureHeight_ = h;
+    return true;
+}
+
+void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
+    if (w <= 0 || h <= 0) {
+        into = Image();
+        return;
+    }
+    if (into.width != w || into.height != h) into = Image(w, h);
+    if (!ensureCaptureSurface(w, h)) {
+        std::fill(into.pixels.begin(), into.pixels.end(), 0u);
+        return;
+    }
+    overlay_.beginCapture(RECT{left, top, left + w, top + h});
+    HDC screen = GetDC(nullptr);
+    BitBlt(captureDc_, 0, 0, w, h, screen, left, top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    overlay_.endCapture();
+
+    // The DIB holds 0x00RRGGBB (blue in the lowest byte); pictures are 0x00BBGGRR.
+    const uint32_t* src = captureBits_;
+    uint32_t* dst = into.pixels.data();
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = src[i];
+        dst[i] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+    }
+}
+
+int Win32Platform::displayBitsPerPixel() {
+    HDC dc = GetDC(main_);
+    const int bits = dc ? GetDeviceCaps(dc, BITSPIXEL) : 0;
+    if (dc) ReleaseDC(main_, dc);
+    return bits;
+}
+
+// --- cursor ---
+
+Point Win32Platform::cursorPos() {
+    POINT p{};
+    GetCursorPos(&p);
+    return Point{p.x, p.y};
+}
+
+void Win32Platform::setCursorPos(int x, int y) { SetCursorPos(x, y); }
+
+// --- timers ---
+
+void Win32Platform::setTimer(TimerId id, bool enabled) {
+    const int index = static_cast<int>(id);
+    if (index < 1 || index > 2 || !main_) return;
+    // SetTimer on a running timer would restart its period; the tracking tick
+    // enables Tzd every 2 s, which must not push the aim tick back each time.
+    if (enabled && !timerOn_[index]) {
+        timerOn_[index] = SetTimer(main_, static_cast<UINT_PTR>(index), timerInterval(id), nullptr) != 0;
+    } else if (!enabled && timerOn_[index]) {
+        KillTimer(main_, static_cast<UINT_PTR>(index));
+        timerOn_[index] = false;
+    }
+}
+
+// --- overlay ---
+
+void Win32Platform::createOverlay() { overlay_.create(); }
+void Win32Platform::clearOverlay() { overlay_.clear(); }
+void Win32Platform::overlayCircle(float x, float y, float radius, uint32_t colour) {
+    overlay_.circle(x, y, radius, colour);
+}
+void Win32Platform::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
+    overlay_.line(x1, y1, x2, y2, colour);
+}
+void Win32Platform::showOverlay() { overlay_.show(); }
+void Win32Platform::placeOverlay(int left, int top, int width, int height) {
+    overlay_.place(left, top, width, height);
+}
+
+// --- settings store: HKCU\Software\Tarnwick\Velmora Pro, REG_SZ values ---
+
+StoredSetting Win32Platform::readSetting(const char* key) {
+    StoredSetting result;
+    HKEY hkey = nullptr;
+    LSTATUS status = RegOpenKeyExW(HKEY_CURRENT_USER, settingsKeyPath().c_str(), 0, KEY_QUERY_VALUE, &hkey);
+    if (status == ERROR_FILE_NOT_FOUND) return result;  // nothing ever saved
+    if (status != ERROR_SUCCESS) {
+        result.kind = StoredSetting::Kind::WrongType;  // there, but unreadable
+        return result;
+    }
+    const std::wstring name = widen(key);
+    DWORD type = 0, size = 0;
+    status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, nullptr, &size);
+    if (status == ERROR_FILE_NOT_FOUND) {
+        RegCloseKey(hkey);
+        return result;
+    }
+    result.kind = StoredSetting::Kind::WrongType;
+    if (status == ERROR_SUCCESS && type == REG_SZ && size <= MaxSettingBytes) {
+        // The stored bytes need not end in a terminator, nor be a whole number
+        // of characters: read into a zeroed buffer one character longer.
+        std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+        DWORD got = static_cast<DWORD>((buffer.size() - 1) * sizeof(wchar_t));
+        status = RegQueryValueExW(hkey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got);
+        if (status == ERROR_SUCCESS && type == REG_SZ) {
+            size_t length = 0;
+            const size_t limit = got / sizeof(wchar_t);
+            while (length < limit && buffer[length] != L'\0') ++length;
+            result.kind = StoredSetting::Kind::Text;
+            result.text = narrow(buffer.data(), length);
+        }
+    }
+    RegCloseKey(hkey);
+    return result;
+}
+
+bool Win32Platform::writeSetting(const char* key, const std::string& value) {
+    HKEY hkey = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, settingsKeyPath().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hkey,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const std::wstring text = widen(value);
+    const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    const LSTATUS status = RegSetValueExW(hkey, widen(key).c_str(), 0, REG_SZ,
+                                          reinterpret_cast<const BYTE*>(text.c_str()), bytes);
+    RegCloseKey(hkey);
+    return status == ERROR_SUCCESS;
+}
+
+// --- start-up and shutdown ---
+
+bool Win32Platform::anotherInstanceRunning() {
+    if (instanceMutex_) return false;  // we hold it: we are the one instance
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, InstanceMutexName);
+    const DWORD error = GetLastError();
+    if (!mutex) return error == ERROR_ACCESS_DENIED;  // held by another instance under other rights
+    if (error == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return true;
+    }
+    instanceMutex_ = mutex;  // held until the process ends
+    return false;
+}
+
+MessageAnswer Win32Platform::messageBox(const std::string& text, const std::string& title, MessageIcon icon,
+                                        MessageButtons buttons) {
+    UINT flags = buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK;
+    switch (icon) {
+        case MessageIcon::Exclamation: flags |= MB_ICONEXCLAMATION; break;
+        case MessageIcon::Question: flags |= MB_ICONQUESTION; break;
+        case MessageIcon::Error: flags |= MB_ICONERROR; break;
+        case MessageIcon::Information: flags |= MB_ICONINFORMATION; break;
+    }
+    // Start-up messages come before the main window is shown: no owner then.
+    HWND owner = main_ && IsWindowVisible(main_) ? main_ : nullptr;
+    const int answer = MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), flags | MB_SETFOREGROUND);
+    if (answer == IDYES) return MessageAnswer::Yes;
+    if (answer == IDNO) return MessageAnswer::No;
+    return MessageAnswer::Ok;
+}
+
+LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
+    // Only hand the event to the main window's queue: Windows silently drops a
+    // low-level hook that takes too long. Moves are left out: the rules use
+    // none, and they come by the hundred. The event always goes on to the next
+    // hook and to its window; nothing is swallowed.
+    if (code == HC_ACTION && wParam != WM_MOUSEMOVE && current_ && current_->main_)
+        PostMessageW(current_->main_, WM_VELMORA_MOUSE, wParam, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+bool Win32Platform::installMouseHook() {
+    if (!hook_) hook_ = SetWindowsHookExW(WH_MOUSE_LL, mouseHookProc, GetModuleHandleW(nullptr), 0);
+    return hook_ != nullptr;
+}
+
+void Win32Platform::removeMouseHook() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    hook_ = nullptr;
+}
+
+LRESULT CALLBACK Win32Platform::hotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Win32Platform* self = current_;
+    WNDPROC previous = self ? self->previousProc_ : nullptr;
+    if (msg == WM_HOTKEY && self && self->onHotkey_) {
+        try {
+            self->onHotkey_(static_cast<int>(wParam));
+        } catch (...) {
+            // A failing key action must not take the window procedure down.
+        }
+    }
+    // Every message, WM_HOTKEY included, goes on to the procedure we replaced.
+    return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+void Win32Platform::subclassMainWindow() {
+    if (previousProc_ || !main_) return;
+    previousProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Platform::hotkeyWindowProc)));
+}
+
+void Win32Platform::restoreMainWindowProc() {
+    if (!previousProc_ || !main_) return;
+    SetWindowLongPtrW(main_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
+    previousProc_ = nullptr;
+}
+
+bool Win32Platform::registerHotkey(int id, int virtualKey) {
+    return main_ && RegisterHotKey(main_, id, 0, static_cast<UINT>(virtualKey));
+}
+
+void Win32Platform::unregisterHotkey(int id) {
+    if (main_) UnregisterHotKey(main_, id);
+}
+
+void Win32Platform::terminateProcess() { ExitProcess(0); }
+
+void Win32Platform::yield() {
+    MSG msg;
+    for (int handled = 0; handled < MaxMessagesPerYield && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace velmora::win32
