@@ -9,6 +9,10 @@ void captureGameWindow(Context& ctx);
 // The picture read at a fractional window-relative x.
 int32_t pixelAtFractional(const Image& image, float x, int y);
 bool matchesReference(Context& ctx, int px, int py);
+// One step of the working radius: taken in double, stored as float.
+float stepRadius(float r, double step);
+// Whether a measured radius passes the automatic trigger's size check for a kind.
+bool radiusInBand(int kind, float r);
 // Screen point in, screen point out; ballFound tells whether it is a ball centre.
 Point locateBall(Context& ctx, Point screen);
 
