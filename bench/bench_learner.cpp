@@ -1,0 +1,145 @@
+// Cost of learning the empty table: one capture counted, one capture refused
+// as the same moment, the learned picture after a new capture (analysis
+// included) and from the cached analysis, and the saved form. The model's
+// size is reported as counters.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "aim/table_learner.h"
+#include "tracking/table_kind.h"
+
+namespace velmora {
+namespace {
+
+constexpr double Radius[5] = {0.0, 10.2, 13.2, 12.6, 16.0};
+
+uint64_t mixBits(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Captures of a game window of the given size showing the kind's table:
+// textured cloth inside the pocket rectangle, a textured frame around it and
+// twelve balls in different places in every frame.
+std::vector<Image> scenes(TableKind kind, int w, int h, int count) {
+    const int x0 = PocketTableX[kind][1], x1 = PocketTableX[kind][3];
+    const int y0 = PocketTableY[kind][2], y1 = PocketTableY[kind][5];
+    Image base(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint64_t n = mixBits((static_cast<uint64_t>(y) << 32) ^ static_cast<uint64_t>(x));
+            const bool cloth = x > x0 && x < x1 && y > y0 && y < y1;
+            const uint32_t c = cloth ? rgb(30, 128, 52) : rgb(110, 70, 40);
+            base.set(x, y, c + static_cast<uint32_t>(n % 4) + (static_cast<uint32_t>((n >> 8) % 4) << 8));
+        }
+    }
+    const double r = Radius[kind];
+    std::vector<Image> out;
+    uint64_t seed = 1;
+    for (int i = 0; i < count; ++i) {
+        Image img = base;
+        for (int b = 0; b < 12; ++b) {
+            const double cx = x0 + 2 * r + static_cast<double>(mixBits(++seed) % static_cast<uint64_t>(x1 - x0 - 4 * r));
+            const double cy = y0 + 2 * r + static_cast<double>(mixBits(++seed) % static_cast<uint64_t>(y1 - y0 - 4 * r));
+            const uint32_t colour = static_cast<uint32_t>(mixBits(++seed)) & 0xFFFFFF;
+            for (int y = static_cast<int>(cy - r); y <= static_cast<int>(cy + r) + 1; ++y)
+                for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r) + 1; ++x)
+                    if (std::hypot(x - cx, y - cy) <= r) img.set(x, y, colour);
+        }
+        out.push_back(std::move(img));
+    }
+    return out;
+}
+
+void reportModel(benchmark::State& state, const TableLearner& learner) {
+    const double pixels = static_cast<double>(learner.width()) * learner.height();
+    state.counters["model_bytes"] = static_cast<double>(learner.memoryBytes());
+    state.counters["bytes_per_pixel"] = static_cast<double>(learner.memoryBytes()) / pixels;
+}
+
+// args: kind, capture width, capture height
+void BM_AddCapture(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    const std::vector<Image> frames = scenes(kind, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), 16);
+    TableLearner learner(kind);
+    size_t i = 0;
+    int64_t counted = 0;
+    for (auto _ : state) {
+        counted += learner.addCapture(frames[i++ % frames.size()]) ? 1 : 0;
+    }
+    if (counted != state.iterations()) state.SkipWithError("a capture was not counted");
+    state.SetItemsProcessed(state.iterations() * learner.width() * learner.height());
+    reportModel(state, learner);
+}
+BENCHMARK(BM_AddCapture)->Args({SnookerOriginal, 800, 600})->Args({PoolEnlarged, 1024, 768})->Unit(benchmark::kMillisecond);
+
+// The same capture again: the whole playing area is compared and nothing counted.
+void BM_AddCaptureSameMoment(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    const std::vector<Image> frames = scenes(kind, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), 1);
+    TableLearner learner(kind);
+    learner.addCapture(frames[0]);
+    for (auto _ : state) {
+        if (learner.addCapture(frames[0])) state.SkipWithError("the same moment was counted");
+    }
+    reportModel(state, learner);
+}
+BENCHMARK(BM_AddCaptureSameMoment)->Args({SnookerOriginal, 800, 600})->Args({PoolEnlarged, 1024, 768})->Unit(benchmark::kMillisecond);
+
+// The learned picture right after a new capture: the analysis (cloth colour,
+// resting balls, settled pixels) plus the picture. The capture is not timed.
+void BM_LearnedPictureAfterCapture(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    const std::vector<Image> frames = scenes(kind, referenceWidth(kind), referenceHeight(kind), 16);
+    TableLearner learner(kind);
+    for (const Image& f : frames) learner.addCapture(f);
+    const Image fallback(learner.width(), learner.height(), 0xFF00FF);
+    size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        learner.addCapture(frames[i++ % frames.size()]);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(learner.learnedPicture(fallback));
+    }
+    state.counters["settled_fraction"] = learner.settledFraction();
+    reportModel(state, learner);
+}
+BENCHMARK(BM_LearnedPictureAfterCapture)->Arg(SnookerOriginal)->Arg(PoolEnlarged)->Unit(benchmark::kMillisecond);
+
+// The learned picture again with no capture in between: the analysis is cached.
+void BM_LearnedPictureCached(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    const std::vector<Image> frames = scenes(kind, referenceWidth(kind), referenceHeight(kind), 16);
+    TableLearner learner(kind);
+    for (const Image& f : frames) learner.addCapture(f);
+    const Image fallback(learner.width(), learner.height(), 0xFF00FF);
+    for (auto _ : state) benchmark::DoNotOptimize(learner.learnedPicture(fallback));
+    reportModel(state, learner);
+}
+BENCHMARK(BM_LearnedPictureCached)->Arg(SnookerOriginal)->Arg(PoolEnlarged)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAndLoad(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    const std::vector<Image> frames = scenes(kind, referenceWidth(kind), referenceHeight(kind), 12);
+    TableLearner learner(kind);
+    for (const Image& f : frames) learner.addCapture(f);
+    TableLearner restored(kind);
+    size_t saved = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> bytes = learner.serialize();
+        std::string error;
+        if (!TableLearner::deserialize(bytes.data(), bytes.size(), restored, error)) state.SkipWithError(error.c_str());
+        saved = bytes.size();
+    }
+    state.counters["saved_bytes"] = static_cast<double>(saved);
+    reportModel(state, learner);
+}
+BENCHMARK(BM_SaveAndLoad)->Arg(SnookerOriginal)->Arg(PoolEnlarged)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velmora
