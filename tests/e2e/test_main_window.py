@@ -1,0 +1,135 @@
+"""The main window: its layout, the two panels, the hotspots and dragging."""
+from bench import (IDC_CHECK2, IDC_CHECK3, IDC_COMBO1, IDC_COMMAND2, IDC_FRAME1, IDC_LABEL2, IDC_LABEL3,
+                   IDC_LABELSETTINGS, IDC_OPTION1, IDC_OPTION2, IDC_PICTURE2, control, wait_for)
+
+SCREEN_W, SCREEN_H = 1280, 1024
+
+
+def panel_x(main, control_id):
+    return control(main, control_id)["rel"]["x"]
+
+
+def checked(main, control_id):
+    return control(main, control_id)["checked"]
+
+
+def test_shown_centred_with_the_main_panel_and_initial_settings(bench):
+    bench.start_velmora()
+    main = bench.main_window()
+    assert (main["title"], main["rect"]) == ("KTR", {"x": (SCREEN_W - 400) // 2, "y": (SCREEN_H - 250) // 2,
+                                                     "w": 400, "h": 250})
+    assert control(main, IDC_PICTURE2)["rel"] == {"x": 0, "y": 0, "w": 400, "h": 250}
+    assert panel_x(main, IDC_FRAME1) >= 400 or panel_x(main, IDC_FRAME1) <= -405  # outside the window
+    assert [checked(main, i) for i in IDC_OPTION1] == [True, False, False]
+    assert [checked(main, i) for i in IDC_OPTION2] == [True, False]
+    assert checked(main, IDC_CHECK2) and checked(main, IDC_CHECK3)
+    combo = control(main, IDC_COMBO1)
+    assert (combo["text"], combo["selection"]) == ("斯诺克小", -1)
+    assert combo["items"] == ["斯诺克小", "斯诺克大", "8，9球小", "8，9球大"]
+
+
+def open_settings(bench):
+    bench.click_control(IDC_LABELSETTINGS)
+    return bench.wait_main(lambda m: panel_x(m, IDC_FRAME1) == 0 and panel_x(m, IDC_PICTURE2) == -500,
+                           "the settings panel")
+
+
+def test_panels_switch_and_close_keeps_changes_without_saving(bench):
+    bench.start_velmora()
+    open_settings(bench)
+    bench.click_control(IDC_OPTION1[1])
+    bench.wait_main(lambda m: checked(m, IDC_OPTION1[1]), "右键 selected")
+    bench.click_control(IDC_COMMAND2)
+    main = bench.wait_main(lambda m: panel_x(m, IDC_PICTURE2) == 0 and panel_x(m, IDC_FRAME1) == -500,
+                           "the main panel back")
+    assert [checked(main, i) for i in IDC_OPTION1] == [False, True, False]  # still in force
+    assert bench.reg_values() == {}  # only Save writes
+
+    main = open_settings(bench)  # and back again, the choice still there
+    assert checked(main, IDC_OPTION1[1])
+
+
+def test_minimise_hotspot(bench):
+    velmora = bench.start_velmora()
+    bench.click_control(IDC_LABEL2)
+    bench.wait_main(lambda m: m["minimised"], "the main window minimised")
+    assert velmora.running()
+
+
+def test_exit_hotspot_ends_the_program_without_saving(bench):
+    velmora = bench.start_velmora()
+    open_settings(bench)
+    bench.click_control(IDC_OPTION1[2])
+    bench.wait_main(lambda m: checked(m, IDC_OPTION1[2]), "快捷键(F2) selected")
+    bench.click_control(IDC_COMMAND2)
+    bench.wait_main(lambda m: panel_x(m, IDC_PICTURE2) == 0, "the main panel back")
+    bench.click_control(IDC_LABEL3)
+    velmora.wait_exit()
+    assert bench.main_window() is None
+    assert bench.reg_values() == {}
+
+
+def window_xy(bench):
+    rect = bench.main_window()["rect"]
+    return rect["x"], rect["y"]
+
+
+def settled_xy(bench):
+    """The window's position once two readings in a row agree."""
+    first = window_xy(bench)
+    return first if window_xy(bench) == first else None
+
+
+def drag_window(bench, grab, shift):
+    """Drags with the left button from `grab` and returns how far the window moved
+    while the pointer moved by `shift` once the drag had begun.
+
+    The drag begins on the first mouse move with the button held, and the system
+    measures from where the pointer is then; Wine may fold several xdotool moves
+    into that first one. So the pointer first creeps until the window has moved,
+    then makes one measured move."""
+    start = window_xy(bench)
+    bench.xdo("mousemove", *grab)
+    bench.xdo("mousedown", 1)
+    try:
+        pointer = grab
+        for _ in range(20):
+            pointer = (pointer[0] + 3, pointer[1] + 2)
+            bench.xdo("mousemove", *pointer)
+            if window_xy(bench) != start:
+                break
+        else:
+            raise AssertionError("the window did not follow the pointer")
+        began = wait_for(lambda: settled_xy(bench), "the window to settle")
+        bench.xdo("mousemove", pointer[0] + shift[0], pointer[1] + shift[1])
+        wanted = (began[0] + shift[0], began[1] + shift[1])
+        wait_for(lambda: window_xy(bench) == wanted, f"the window to reach {wanted}")
+    finally:
+        bench.xdo("mouseup", 1)
+    return wanted
+
+
+def test_dragging_moves_the_window_with_the_left_button_only(bench):
+    bench.start_velmora()
+    x0, y0 = window_xy(bench)
+    grab = (x0 + 250, y0 + 150)  # the main panel's own background, clear of the controls
+
+    bench.drag(grab, (grab[0] + 60, grab[1] + 40), button=3)
+    assert window_xy(bench) == (x0, y0)
+
+    moved = drag_window(bench, grab, (-150, -100))
+    bench.xdo("mousemove", moved[0] + 250, moved[1] + 150)  # released: the window stays
+    assert window_xy(bench) == moved
+
+    # In the settings panel a click on a check box works the check box, not the window.
+    main = open_settings(bench)
+    box = control(main, IDC_CHECK3)["rect"]
+    start = (box["x"] + 4, box["y"] + box["h"] // 2)
+    bench.drag(start, (box["x"] + box["w"] - 4, start[1] + 2), button=1)  # released on the box
+    bench.wait_main(lambda m: not checked(m, IDC_CHECK3), "瞄准 unticked")
+    assert window_xy(bench) == moved
+
+    # The settings panel's own background drags, like the main panel's.
+    frame = control(main, IDC_FRAME1)["rect"]
+    drag_window(bench, (frame["x"] + 380, frame["y"] + 30), (100, 20))
+    assert checked(bench.main_window(), IDC_CHECK2)

@@ -1,0 +1,234 @@
+// inspector: prints what the test bench needs to know about the running
+// program's windows, as one JSON object (UTF-8) on standard output:
+//
+//   "buttons": whether the system believes the left and right mouse buttons held
+//   "mains":   every window of class VelmoraMain: rectangle, visible, minimised,
+//              and every descendant control (id, class, text, rectangles on the
+//              screen and in the parent's client area, visible, enabled,
+//              checked state of buttons, combo selection and entries)
+//   "main":    the first visible one of "mains", else the first, else null
+//   "overlay": the window of class VelmoraOverlay: rectangle, visible, styles
+//   "windows": with --windows, every top-level window (title, class, rectangle,
+//              visible, owning process) and the children of dialogs, where
+//              message boxes keep their text
+//
+// It only reads; the bench drives the program with the mouse and keyboard.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/win32/control_ids.h"
+
+namespace {
+
+std::string utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::string quote(const std::wstring& w) {
+    std::string s = utf8(w), out = "\"";
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+const char* boolean(bool b) { return b ? "true" : "false"; }
+
+std::string rectJson(const RECT& r) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "{\"x\": %ld, \"y\": %ld, \"w\": %ld, \"h\": %ld}", r.left, r.top, r.right - r.left,
+                  r.bottom - r.top);
+    return buf;
+}
+
+std::string hex(unsigned long v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\"0x%08lx\"", v);
+    return buf;
+}
+
+std::wstring className(HWND h) {
+    wchar_t buf[256] = {};
+    int n = GetClassNameW(h, buf, 256);
+    return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+}
+
+// WM_GETTEXT is marshalled across processes; a hung target gives up after a second.
+std::wstring windowText(HWND h) {
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length)) {
+        wchar_t buf[1024] = {};
+        int n = GetWindowTextW(h, buf, 1024);
+        return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    }
+    std::vector<wchar_t> buf(length + 2, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(h, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG, 1000, &got);
+    return std::wstring(buf.data());
+}
+
+bool sameClass(const std::wstring& a, const wchar_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
+
+std::string controlJson(HWND h) {
+    std::wstring cls = className(h);
+    HWND parent = GetParent(h);
+    RECT screen{}, relative{};
+    GetWindowRect(h, &screen);
+    relative = screen;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&relative), 2);
+    LONG style = GetWindowLongW(h, GWL_STYLE);
+
+    std::string j = "{\"id\": " + std::to_string(GetDlgCtrlID(h));
+    j += ", \"parent_id\": " + std::to_string(parent ? GetDlgCtrlID(parent) : 0);
+    j += ", \"parent_class\": " + quote(parent ? className(parent) : std::wstring());
+    j += ", \"hwnd\": " + std::to_string(reinterpret_cast<uintptr_t>(h));
+    j += ", \"class\": " + quote(cls);
+    j += ", \"text\": " + quote(windowText(h));
+    j += ", \"rect\": " + rectJson(screen);
+    j += ", \"rel\": " + rectJson(relative);
+    j += ", \"visible\": " + std::string(boolean(IsWindowVisible(h)));
+    j += ", \"enabled\": " + std::string(boolean(IsWindowEnabled(h)));
+    j += ", \"style\": " + hex(static_cast<unsigned long>(style));
+    if (sameClass(cls, L"Button")) {
+        LONG type = style & BS_TYPEMASK;
+        bool checkable = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                         type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+        if (checkable) {
+            DWORD_PTR state = 0;
+            SendMessageTimeoutW(h, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 1000, &state);
+            j += ", \"checked\": " + std::string(boolean(state == BST_CHECKED));
+        }
+    } else if (sameClass(cls, L"ComboBox")) {
+        DWORD_PTR selection = 0, count = 0;
+        SendMessageTimeoutW(h, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 1000, &selection);
+        SendMessageTimeoutW(h, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count);
+        j += ", \"selection\": " + std::to_string(static_cast<long>(static_cast<LRESULT>(selection)));
+        j += ", \"items\": [";
+        for (DWORD_PTR i = 0; i < count && static_cast<LRESULT>(count) > 0; ++i) {
+            DWORD_PTR length = 0;
+            SendMessageTimeoutW(h, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 1000, &length);
+            std::vector<wchar_t> buf(static_cast<size_t>(static_cast<LRESULT>(length) > 0 ? length : 0) + 2, L'\0');
+            DWORD_PTR got = 0;
+            SendMessageTimeoutW(h, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf.data()), SMTO_ABORTIFHUNG, 1000, &got);
+            j += (i ? ", " : "") + quote(buf.data());
+        }
+        j += "]";
+    }
+    return j + "}";
+}
+
+BOOL CALLBACK collectChild(HWND h, LPARAM out) {
+    reinterpret_cast<std::vector<HWND>*>(out)->push_back(h);
+    return TRUE;
+}
+
+// Every descendant, parents before their children.
+std::string childrenJson(HWND parent) {
+    std::vector<HWND> children;
+    EnumChildWindows(parent, collectChild, reinterpret_cast<LPARAM>(&children));
+    std::string j = "[";
+    for (size_t i = 0; i < children.size(); ++i) j += (i ? ",\n    " : "\n    ") + controlJson(children[i]);
+    return j + "]";
+}
+
+std::string topLevelJson(HWND h, bool withChildren) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    std::string j = "{\"hwnd\": " + std::to_string(reinterpret_cast<uintptr_t>(h));
+    j += ", \"pid\": " + std::to_string(pid);
+    j += ", \"class\": " + quote(className(h));
+    j += ", \"title\": " + quote(windowText(h));
+    j += ", \"rect\": " + rectJson(r);
+    j += ", \"visible\": " + std::string(boolean(IsWindowVisible(h)));
+    j += ", \"minimised\": " + std::string(boolean(IsIconic(h)));
+    j += ", \"style\": " + hex(static_cast<unsigned long>(GetWindowLongW(h, GWL_STYLE)));
+    j += ", \"exstyle\": " + hex(static_cast<unsigned long>(GetWindowLongW(h, GWL_EXSTYLE)));
+    if (withChildren) j += ", \"controls\": " + childrenJson(h);
+    return j + "}";
+}
+
+struct TopLevelSearch {
+    const wchar_t* cls = nullptr;  // null: every window
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK collectTopLevel(HWND h, LPARAM p) {
+    auto* search = reinterpret_cast<TopLevelSearch*>(p);
+    if (!search->cls || sameClass(className(h), search->cls)) search->found.push_back(h);
+    return TRUE;
+}
+
+std::vector<HWND> topLevelWindows(const wchar_t* cls) {
+    TopLevelSearch search;
+    search.cls = cls;
+    EnumWindows(collectTopLevel, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    bool allWindows = false;
+    for (int i = 1; i < argc; ++i) {
+        if (lstrcmpW(argv[i], L"--windows") == 0) {
+            allWindows = true;
+        } else {
+            std::fputs("usage: inspector.exe [--windows]\n", stderr);
+            return 2;
+        }
+    }
+
+    std::vector<HWND> mains = topLevelWindows(VELMORA_MAIN_CLASS);
+    // The mouse buttons as the system believes them held.
+    std::string out = "{\"buttons\": {\"left\": " + std::string(boolean(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) +
+                      ", \"right\": " + boolean(GetAsyncKeyState(VK_RBUTTON) & 0x8000) + "},\n\"mains\": [";
+    std::vector<std::string> described;
+    size_t chosen = 0;
+    for (size_t i = 0; i < mains.size(); ++i) {
+        described.push_back(topLevelJson(mains[i], true));
+        out += (i ? ",\n  " : "\n  ") + described.back();
+        if (IsWindowVisible(mains[i]) && !IsWindowVisible(mains[chosen])) chosen = i;
+    }
+    out += "],\n\"main\": " + (described.empty() ? std::string("null") : described[chosen]);
+
+    std::vector<HWND> overlays = topLevelWindows(VELMORA_OVERLAY_CLASS);
+    out += ",\n\"overlay\": " + (overlays.empty() ? std::string("null") : topLevelJson(overlays[0], false));
+
+    if (allWindows) {
+        out += ",\n\"windows\": [";
+        std::vector<HWND> all = topLevelWindows(nullptr);
+        for (size_t i = 0; i < all.size(); ++i)
+            out += (i ? ",\n  " : "\n  ") + topLevelJson(all[i], sameClass(className(all[i]), L"#32770"));
+        out += "]";
+    }
+    out += "}\n";
+
+    // Raw UTF-8 bytes: no code-page conversion on the way out.
+    HANDLE stdOut = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    WriteFile(stdOut, out.data(), static_cast<DWORD>(out.size()), &written, nullptr);
+    return 0;
+}

@@ -1,0 +1,231 @@
+// table-sim: a stand-in for the game window, shipped for the test bench and
+// the demo. A borderless top-level window with the game's exact title that
+// paints the empty table of one kind and a scene of balls and rectangles over
+// it. The scene file is polled and repainted whenever its contents change.
+//
+//   table-sim.exe [--kind N] [--pos X,Y] [--scene FILE]
+//
+// Kinds 1 and 3 make an 800 x 600 window, kinds 2 and 4 a 1024 x 768 one; the
+// window's outer top-left corner is at screen (X, Y), 100,100 by default.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "assets/table_art.h"
+#include "scene.h"
+#include "ui/texts.h"
+
+namespace {
+
+constexpr UINT_PTR PollTimer = 1;
+constexpr UINT PollMilliseconds = 50;
+// Below the picture of the table the game shows its own panels; a dark grey stands in.
+constexpr uint32_t Background = 0x00202020;
+const wchar_t* const WindowClass = L"VelmoraTableSim";
+
+struct Options {
+    int kind = 3;
+    int x = 100;
+    int y = 100;
+    std::wstring scenePath;
+};
+
+struct Simulator {
+    HWND hwnd = nullptr;
+    Options options;
+    int kind = 3;
+    bool sceneReadable = false;
+    bool sceneLoaded = false;
+    std::string sceneText;
+    int width = 0, height = 0;
+    std::vector<uint32_t> dib;  // 0x00RRGGBB, top row first
+};
+
+Simulator sim;
+
+std::string toUtf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+std::wstring fromUtf8(const char* s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    std::wstring w(static_cast<size_t>(n > 0 ? n - 1 : 0), L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+    return w;
+}
+
+// The bench reads this; the bytes go out as UTF-8 whatever the console's code page.
+void report(const std::string& line) {
+    std::string text = "table-sim: " + line + "\n";
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (err && err != INVALID_HANDLE_VALUE) WriteFile(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+bool readFile(const std::wstring& path, std::string& out) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    out.clear();
+    char buffer[4096];
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(f, buffer, sizeof buffer, &got, nullptr) != 0) && got > 0) out.append(buffer, got);
+    CloseHandle(f);
+    return ok;
+}
+
+void render(const tablesim::Scene& scene) {
+    velmora::Image frame(tablesim::windowWidth(sim.kind), tablesim::windowHeight(sim.kind), Background);
+    velmora::Image table = velmora::renderEmptyTable(static_cast<velmora::TableKind>(sim.kind));
+    for (int y = 0; y < table.height && y < frame.height; ++y)
+        for (int x = 0; x < table.width && x < frame.width; ++x)
+            frame.pixels[static_cast<size_t>(y) * frame.width + x] = table.pixels[static_cast<size_t>(y) * table.width + x];
+    tablesim::paintScene(scene, sim.kind, frame);
+
+    sim.width = frame.width;
+    sim.height = frame.height;
+    sim.dib.resize(frame.pixels.size());
+    for (size_t i = 0; i < frame.pixels.size(); ++i) {
+        uint32_t c = frame.pixels[i];  // 0x00BBGGRR to the DIB's 0x00RRGGBB
+        sim.dib[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+}
+
+// Re-reads the scene; repaints and resizes only when its contents changed.
+void pollScene(bool force) {
+    std::string text;
+    bool readable = !sim.options.scenePath.empty() && readFile(sim.options.scenePath, text);
+    if (!force && sim.sceneLoaded && readable == sim.sceneReadable && text == sim.sceneText) return;
+    if (!readable && !sim.options.scenePath.empty() && (sim.sceneReadable || !sim.sceneLoaded))
+        report("cannot read scene file " + toUtf8(sim.options.scenePath) + "; painting the empty table");
+    sim.sceneLoaded = true;
+    sim.sceneReadable = readable;
+    sim.sceneText = text;
+
+    tablesim::Scene scene = tablesim::parseScene(text);
+    for (const auto& e : scene.errors) report("scene line " + std::to_string(e.line) + " skipped: " + e.message);
+    sim.kind = scene.kind != 0 ? scene.kind : sim.options.kind;
+
+    int oldWidth = sim.width, oldHeight = sim.height;
+    render(scene);
+    if (sim.hwnd) {
+        if (sim.width != oldWidth || sim.height != oldHeight)
+            SetWindowPos(sim.hwnd, nullptr, 0, 0, sim.width, sim.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(sim.hwnd, nullptr, FALSE);
+    }
+}
+
+void paint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = sim.width;
+    info.bmiHeader.biHeight = -sim.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(sim.width), static_cast<DWORD>(sim.height), 0, 0, 0,
+                      static_cast<UINT>(sim.height), sim.dib.data(), &info, DIB_RGB_COLORS);
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == PollTimer) pollScene(false);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+        paint(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+bool parseInt(const wchar_t* s, int& out) {
+    wchar_t* end = nullptr;
+    long v = std::wcstol(s, &end, 10);
+    if (end == s || *end != L'\0' || v < -32768 || v > 32767) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool parseOptions(int argc, wchar_t** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::wstring a = argv[i];
+        if (i + 1 >= argc) return false;
+        const wchar_t* value = argv[++i];
+        if (a == L"--kind") {
+            if (!parseInt(value, o.kind) || !tablesim::validKind(o.kind)) return false;
+        } else if (a == L"--pos") {
+            std::wstring v = value;
+            size_t comma = v.find(L',');
+            if (comma == std::wstring::npos) return false;
+            std::wstring xs = v.substr(0, comma), ys = v.substr(comma + 1);
+            if (!parseInt(xs.c_str(), o.x) || !parseInt(ys.c_str(), o.y)) return false;
+        } else if (a == L"--scene") {
+            o.scenePath = value;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || !parseOptions(argc, argv, sim.options)) {
+        report("usage: table-sim.exe [--kind 1..4] [--pos X,Y] [--scene FILE]");
+        return 2;
+    }
+    LocalFree(argv);
+    SetProcessDPIAware();  // window pixels are screen pixels at any scaling
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = windowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.lpszClassName = WindowClass;
+    RegisterClassExW(&wc);
+
+    pollScene(true);
+    // WS_SYSMENU and WS_MINIMIZEBOX: borderless, yet minimised and closed by the
+    // system like the game's own window.
+    const std::wstring title = fromUtf8(velmora::text::GameTitle);
+    sim.hwnd = CreateWindowExW(WS_EX_APPWINDOW, WindowClass, title.c_str(), WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                               sim.options.x, sim.options.y, sim.width, sim.height, nullptr, nullptr, instance, nullptr);
+    if (!sim.hwnd) {
+        report("cannot create the window");
+        return 1;
+    }
+    ShowWindow(sim.hwnd, SW_SHOWNORMAL);
+    UpdateWindow(sim.hwnd);
+    SetTimer(sim.hwnd, PollTimer, PollMilliseconds, nullptr);
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
