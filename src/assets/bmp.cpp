@@ -112,7 +112,7 @@ std::vector<uint8_t> encodeBmp24(const Image& image) {
     for (uint32_t r = 0; r < h; ++r) {
         const uint32_t* src = image.row(static_cast<int>(h - 1 - r));  // bottom row first
         uint8_t* dst = out.data() + offset + static_cast<size_t>(stride) * r;
-        for (uint32_t x = 0; x < w; ++x) {
+        for (size_t x = 0; x < w; ++x) {
             dst[3 * x] = static_cast<uint8_t>(src[x] >> 16);
             dst[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
             dst[3 * x + 2] = static_cast<uint8_t>(src[x]);

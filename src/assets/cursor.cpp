@@ -51,7 +51,7 @@ MonoCursor renderHandCursor() {
     c.width = c.height = 32;
     c.hotspotX = ArtLeft + HotspotX;
     c.hotspotY = ArtTop + HotspotY;
-    c.cells.assign(32 * 32, MonoCursor::Transparent);
+    c.cells.assign(size_t{32} * 32, MonoCursor::Transparent);
     int row = 0;
     for (const char* line : HandArt) {
         for (int col = 0; line[col] != '\0'; ++col) {

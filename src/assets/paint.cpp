@@ -102,7 +102,7 @@ bool insideRoundRect(int sx, int sy, int x, int y, int w, int h, int r) {
     if (r <= 0) return true;
     const int cx = std::clamp(sx, 8 * (x + r), 8 * (x + w - r));
     const int cy = std::clamp(sy, 8 * (y + r), 8 * (y + h - r));
-    return square(sx - cx) + square(sy - cy) <= square(8 * r);
+    return square(sx - cx) + square(sy - cy) <= square(int64_t{8} * r);
 }
 
 }  // namespace

@@ -1,0 +1,335 @@
+// Fuzzes the ball locator on the in-memory desktop.
+//
+// The input bytes describe a small scene: the table kind and trigger mode, the
+// game window's position and capture size, an empty-table picture, shapes
+// painted over it on the screen (discs, rings, rectangles, lines, in colours
+// that may equal the cloth), the pointed position, the radius a previous locate
+// left behind, and what the message loop does while the locator yields (a
+// second trigger, a tracking tick that moves the window or changes the kind, a
+// click on another trigger mode).
+//
+// Whatever the scene, a locate must end in one of its five outcomes:
+//   pointed pixel is table    input point, ballFound false, markRadius unchanged
+//   an edge scan fails        (0, 0), ballFound false, markRadius unchanged
+//   radius measurement fails  the centre, ballFound false, markRadius > 50 or <= 0
+//   size check fails          the centre, ballFound false, automatic mode, radius out of band
+//   success                   the centre, ballFound true, markRadius = the kind's radius
+// with the centre within 24 pixels of the pointed position on each axis (chord
+// offsets stay within -48..48), markRadius finite, a bounded number of yields,
+// and no read outside a picture. A locate entered while one yields changes
+// nothing. The same scene gives the same outcome again, and the same outcome
+// relative to the window wherever the window lies on the screen.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "aim/ball_locator.h"
+#include "app/context.h"
+#include "platform/fake_desktop.h"
+
+#define FUZZ_CHECK(cond)                                                              \
+    do {                                                                              \
+        if (!(cond)) {                                                                \
+            std::fprintf(stderr, "fuzz_locator: check failed at line %d: %s\n", __LINE__, #cond); \
+            std::abort();                                                             \
+        }                                                                             \
+    } while (0)
+
+namespace {
+
+using namespace velmora;
+
+constexpr float BallRadii[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
+// Small enough that a screen picture stays below the sanitizer allocator's
+// large-block size (128 KiB), which would map fresh pages on every run.
+constexpr int ScreenSide = 176;
+constexpr int MaxPicture = 96;
+// Four scans of at most 50 probes each, and at most 500 radius steps of 0.1
+// (a little more for the float drift).
+constexpr int MaxYieldsPerLocate = 4 * 50 + 520;
+// Half of the largest chord offset.
+constexpr int MaxCentreShift = 24;
+
+// Radii a previous locate can leave: none yet, each kind's radius, a failed
+// measurement above 50 or at or below 0, a measured value out of band.
+constexpr float EarlierRadii[] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f, 50.0999f, -0.0999f, 11.0000038f};
+
+enum class ShapeType : uint8_t { Disc, Ring, Rect, HLine, VLine, Count };
+
+struct Shape {
+    ShapeType type = ShapeType::Disc;
+    double x = 0, y = 0, r = 0;  // disc and ring: centre and radius
+    int w = 0, h = 0;            // rectangle and lines
+    int colour = 0;              // 0..3 palette, 4 the reference's own colour
+};
+
+struct Scene {
+    int kind = 1;
+    int trigger = 0;
+    int16_t left = 0, top = 0;
+    int16_t captureW = 0, captureH = 0;
+    int refW = 0, refH = 0;
+    uint32_t palette[4] = {};
+    uint32_t background = 0;
+    int clothPeriod = 1;
+    int clothSeed = 0;
+    std::vector<Shape> shapes;
+    Point pointedRel;  // window-relative
+    float earlierRadius = 0.0f;
+    std::vector<uint8_t> yieldActions;
+};
+
+Scene readScene(FuzzedDataProvider& in) {
+    Scene s;
+    s.kind = in.ConsumeIntegralInRange(0, 4);  // 0 never comes from the caller, but must not harm
+    s.trigger = in.ConsumeIntegralInRange(-1, 2);  // -1: no option button selected
+    if (in.ConsumeIntegralInRange(0, 15) == 0) {
+        s.left = in.ConsumeIntegral<int16_t>();
+        s.top = in.ConsumeIntegral<int16_t>();
+    } else {
+        s.left = static_cast<int16_t>(in.ConsumeIntegralInRange(-48, ScreenSide - 40));
+        s.top = static_cast<int16_t>(in.ConsumeIntegralInRange(-48, ScreenSide - 40));
+    }
+    s.refW = in.ConsumeIntegralInRange(0, MaxPicture);
+    s.refH = in.ConsumeIntegralInRange(0, MaxPicture);
+    if (in.ConsumeBool()) {
+        s.captureW = static_cast<int16_t>(s.refW);
+        s.captureH = static_cast<int16_t>(s.refH);
+    } else {
+        s.captureW = static_cast<int16_t>(in.ConsumeIntegralInRange(-4, MaxPicture));
+        s.captureH = static_cast<int16_t>(in.ConsumeIntegralInRange(-4, MaxPicture));
+    }
+    for (uint32_t& c : s.palette) c = in.ConsumeIntegral<uint32_t>() & 0x00FFFFFFu;
+    s.background = in.ConsumeIntegral<uint32_t>() & 0x00FFFFFFu;
+    s.clothPeriod = in.ConsumeIntegralInRange(1, 2);
+    s.clothSeed = in.ConsumeIntegralInRange(0, 7);
+
+    const int shapes = in.ConsumeIntegralInRange(0, 6);
+    for (int i = 0; i < shapes; ++i) {
+        Shape sh;
+        sh.type = static_cast<ShapeType>(in.ConsumeIntegralInRange(0, static_cast<int>(ShapeType::Count) - 1));
+        sh.x = in.ConsumeIntegralInRange(-32, 4 * MaxPicture + 32) / 4.0;
+        sh.y = in.ConsumeIntegralInRange(-32, 4 * MaxPicture + 32) / 4.0;
+        sh.r = in.ConsumeIntegralInRange(0, 300) / 10.0;
+        sh.w = in.ConsumeIntegralInRange(0, MaxPicture);
+        sh.h = in.ConsumeIntegralInRange(0, MaxPicture);
+        sh.colour = in.ConsumeIntegralInRange(0, 4);
+        s.shapes.push_back(sh);
+    }
+
+    // Mostly near a shape, where the balls are; sometimes anywhere around the window.
+    if (!s.shapes.empty() && in.ConsumeBool()) {
+        const Shape& sh = s.shapes[in.ConsumeIntegralInRange<size_t>(0, s.shapes.size() - 1)];
+        s.pointedRel = Point{static_cast<int32_t>(std::floor(sh.x)) + in.ConsumeIntegralInRange(-6, 6),
+                             static_cast<int32_t>(std::floor(sh.y)) + in.ConsumeIntegralInRange(-6, 6)};
+    } else {
+        s.pointedRel = Point{in.ConsumeIntegralInRange(-60, MaxPicture + 60), in.ConsumeIntegralInRange(-60, MaxPicture + 60)};
+    }
+    s.earlierRadius = EarlierRadii[in.ConsumeIntegralInRange<size_t>(0, std::size(EarlierRadii) - 1)];
+    s.yieldActions = in.ConsumeRemainingBytes<uint8_t>();
+    return s;
+}
+
+uint32_t clothAt(const Scene& s, int x, int y) {
+    // Shapes reach left of and above the window, so keep the index non-negative.
+    const int phase = ((x * 3 + y * 5 + s.clothSeed) % s.clothPeriod + s.clothPeriod) % s.clothPeriod;
+    return s.palette[static_cast<size_t>(phase)];
+}
+
+struct Rig {
+    SharedState state;
+    FakeDesktop desk{ScreenSide, ScreenSide};
+    FakeMainWindow ui;
+    Pictures pictures;
+    Context ctx{state, desk, ui, pictures};
+
+    // Everything window-relative, painted with the window at (left, top).
+    Rig(const Scene& s, int16_t left, int16_t top) {
+        for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = BallRadii[k];
+        state.currentKind = static_cast<TableKind>(s.kind);
+        state.gameWindow = GameWindow{7, left, top, s.captureW, s.captureH};
+        state.captureWidth = s.captureW;
+        state.captureHeight = s.captureH;
+        state.markRadius = s.earlierRadius;
+        ui.trigger = s.trigger;
+
+        desk.screen = Image(ScreenSide, ScreenSide, s.background);
+        Image reference(s.refW, s.refH);
+        for (int y = 0; y < s.refH; ++y)
+            for (int x = 0; x < s.refW; ++x) reference.set(x, y, clothAt(s, x, y));
+        desk.paint(reference, left, top);
+        if (s.kind != KindNone) pictures.reference[static_cast<size_t>(s.kind)] = reference;
+
+        for (const Shape& sh : s.shapes) paintShape(s, sh, left, top);
+    }
+
+    void put(const Scene& s, int x, int y, int colour, int left, int top) {
+        const uint32_t c = colour == 4 ? clothAt(s, x, y) : s.palette[static_cast<size_t>(colour)];
+        desk.screen.set(left + x, top + y, c);
+    }
+
+    void disc(const Scene& s, double X, double Y, double R, int colour, int left, int top) {
+        for (int j = static_cast<int>(std::floor(Y - R)); j <= static_cast<int>(std::ceil(Y + R)); ++j)
+            for (int i = static_cast<int>(std::floor(X - R)); i <= static_cast<int>(std::ceil(X + R)); ++i)
+                if ((i - X) * (i - X) + (j - Y) * (j - Y) <= R * R) put(s, i, j, colour, left, top);
+    }
+
+    void paintShape(const Scene& s, const Shape& sh, int left, int top) {
+        const int x0 = static_cast<int>(std::floor(sh.x));
+        const int y0 = static_cast<int>(std::floor(sh.y));
+        switch (sh.type) {
+            case ShapeType::Disc: disc(s, sh.x, sh.y, sh.r, sh.colour, left, top); break;
+            case ShapeType::Ring:
+                disc(s, sh.x, sh.y, sh.r, sh.colour, left, top);
+                disc(s, sh.x, sh.y, sh.r / 2, 4, left, top);
+                break;
+            case ShapeType::Rect:
+                for (int j = 0; j < sh.h / 3; ++j)
+                    for (int i = 0; i < sh.w / 3; ++i) put(s, x0 + i, y0 + j, sh.colour, left, top);
+                break;
+            case ShapeType::HLine:
+                for (int i = 0; i < sh.w; ++i) put(s, x0 + i, y0, sh.colour, left, top);
+                break;
+            case ShapeType::VLine:
+                for (int j = 0; j < sh.h; ++j) put(s, x0, y0 + j, sh.colour, left, top);
+                break;
+            case ShapeType::Count: break;
+        }
+    }
+};
+
+struct Outcome {
+    Point point;
+    bool found = false;
+    float radius = 0.0f;
+};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// One locate of the scene's pointed position, checked against the outcomes
+// above. With `actions`, the message loop runs them while the locator yields;
+// `mutated` tells whether one of them changed the window, the kind or the mode.
+Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* actions, bool& mutated) {
+    SharedState& state = rig.state;
+    const Point pointed{rig.state.gameWindow.left + s.pointedRel.x, rig.state.gameWindow.top + s.pointedRel.y};
+    const int16_t left = state.gameWindow.left;
+    const int16_t top = state.gameWindow.top;
+    const int kind = state.currentKind;
+    const float radiusBefore = state.markRadius;
+    const int capturesBefore = rig.desk.captures;
+    const int yieldsBefore = rig.desk.yields;
+
+    size_t next = 0;
+    mutated = false;
+    rig.desk.onYield = [&]() {
+        if (actions == nullptr || next >= actions->size()) return;
+        const uint8_t a = (*actions)[next++];
+        if (a >= 200 && a < 220) {
+            // A second trigger while the locate yields: it must change nothing.
+            const bool found = state.ballFound;
+            const float r = state.markRadius;
+            const int captures = rig.desk.captures;
+            const Point other{pointed.x + a % 7 - 3, pointed.y + a % 5 - 2};
+            FUZZ_CHECK(locateBall(rig.ctx, other) == other);
+            FUZZ_CHECK(state.ballFound == found);
+            FUZZ_CHECK(sameBits(state.markRadius, r));
+            FUZZ_CHECK(rig.desk.captures == captures);
+            FUZZ_CHECK(state.locating);
+        } else if (a >= 220 && a < 235) {
+            // A tracking tick: the game window moved.
+            state.gameWindow.left = static_cast<int16_t>(state.gameWindow.left + a % 5 - 2);
+            state.gameWindow.top = static_cast<int16_t>(state.gameWindow.top + a % 3 - 1);
+            mutated = true;
+        } else if (a >= 235 && a < 245) {
+            rig.ui.trigger = a % 3;  // the user clicked another trigger mode
+            mutated = true;
+        } else if (a >= 245) {
+            state.currentKind = static_cast<TableKind>(a % 5);  // a tracking tick saw another layout
+            mutated = true;
+        }
+    };
+
+    const Point got = locateBall(rig.ctx, pointed);
+    rig.desk.onYield = nullptr;
+
+    FUZZ_CHECK(!state.locating);
+    FUZZ_CHECK(rig.desk.captures == capturesBefore + 1);
+    const int yields = rig.desk.yields - yieldsBefore;
+    FUZZ_CHECK(yields >= 0 && yields <= MaxYieldsPerLocate);
+    FUZZ_CHECK(std::isfinite(state.markRadius));
+
+    // The capture is the one this locate took, in the frame of that moment.
+    const Image& reference = rig.pictures.reference[static_cast<size_t>(kind)];
+    const int wx = pointed.x - left;
+    const int wy = pointed.y - top;
+    FUZZ_CHECK(rig.pictures.capture.width == std::max<int>(s.captureW, 0));
+    FUZZ_CHECK(rig.pictures.capture.height == std::max<int>(s.captureH, 0));
+    const bool pointedIsTable = rig.pictures.capture.pixelAt(wx, wy) == reference.pixelAt(wx, wy);
+
+    const bool radiusUnchanged = sameBits(state.markRadius, radiusBefore);
+    const bool nearPointer = std::abs(got.x - pointed.x) <= MaxCentreShift && std::abs(got.y - pointed.y) <= MaxCentreShift;
+    if (pointedIsTable) {
+        FUZZ_CHECK(got == pointed);
+        FUZZ_CHECK(!state.ballFound);
+        FUZZ_CHECK(radiusUnchanged);
+        FUZZ_CHECK(yields == 0);
+    } else if (state.ballFound) {
+        FUZZ_CHECK(nearPointer);
+        FUZZ_CHECK(sameBits(state.markRadius, BallRadii[kind]));
+    } else if (got == Point{0, 0} && radiusUnchanged) {
+        // An edge scan failed.
+    } else {
+        FUZZ_CHECK(nearPointer);
+        const float r = state.markRadius;
+        // Every measured value lies one step around the range the search may visit.
+        FUZZ_CHECK(r > -0.2f && r < 50.2f);
+        const bool measurementFailed = r > 50.0f || r <= 0.0f;
+        const bool sizeCheckFailed = rig.ui.trigger == TriggerAutomatic && !radiusInBand(kind, r);
+        FUZZ_CHECK(measurementFailed || sizeCheckFailed);
+    }
+    return Outcome{got, state.ballFound, state.markRadius};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const Scene scene = readScene(in);
+
+    Rig rig(scene, scene.left, scene.top);
+    bool mutated = false;
+    const Outcome first = locateAndCheck(rig, scene, &scene.yieldActions, mutated);
+    if (mutated) return 0;
+
+    // Again on the same desktop: nothing of the first locate may leak into the second.
+    bool unused = false;
+    const Outcome again = locateAndCheck(rig, scene, nullptr, unused);
+    FUZZ_CHECK(again.point == first.point);
+    FUZZ_CHECK(again.found == first.found);
+    FUZZ_CHECK(sameBits(again.radius, first.radius));
+
+    // The same scene with the window elsewhere, both captures wholly on the
+    // screen: the same outcome, relative to the window.
+    const int cw = std::max<int>(scene.captureW, 0);
+    const int ch = std::max<int>(scene.captureH, 0);
+    auto onScreen = [&](int l, int t) { return l >= 0 && t >= 0 && l + cw <= ScreenSide && t + ch <= ScreenSide; };
+    if (!onScreen(scene.left, scene.top)) return 0;
+    const auto left2 = static_cast<int16_t>((scene.left + 37) % (ScreenSide - cw + 1));
+    const auto top2 = static_cast<int16_t>((scene.top + 53) % (ScreenSide - ch + 1));
+    FUZZ_CHECK(onScreen(left2, top2));
+    Rig moved(scene, left2, top2);
+    const Outcome there = locateAndCheck(moved, scene, nullptr, unused);
+    FUZZ_CHECK(there.found == first.found);
+    FUZZ_CHECK(sameBits(there.radius, first.radius));
+    auto relative = [](Point p, int l, int t) { return Point{p.x - l, p.y - t}; };
+    if (first.point == Point{0, 0} && !first.found && there.point == Point{0, 0}) return 0;  // both failed a scan
+    FUZZ_CHECK(relative(there.point, left2, top2) == relative(first.point, scene.left, scene.top));
+    return 0;
+}
