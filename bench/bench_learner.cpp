@@ -1,15 +1,20 @@
 // Cost of learning the empty table: one capture counted, one capture refused
 // as the same moment, the learned picture after a new capture (analysis
 // included) and from the cached analysis, and the saved form. The model's
-// size is reported as counters.
+// size is reported as counters. Last, the whole learning step of a tracking
+// tick as the program runs it, with the screen capture replaced by a copy of
+// a prepared frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "aim/learning.h"
 #include "aim/table_learner.h"
+#include "platform/fake_desktop.h"
 #include "tracking/table_kind.h"
 
 namespace velmora {
@@ -140,6 +145,90 @@ void BM_SaveAndLoad(benchmark::State& state) {
     reportModel(state, learner);
 }
 BENCHMARK(BM_SaveAndLoad)->Arg(SnookerOriginal)->Arg(PoolEnlarged)->Unit(benchmark::kMillisecond);
+
+// The desktop for the learning step: the capture hands out the next prepared
+// frame (a plain copy, timed on its own by BM_FrameCopy), the user files live
+// in memory and the cursor is never touched.
+class FrameDesktop : public FakeDesktop {
+public:
+    explicit FrameDesktop(std::vector<Image> frames) : FakeDesktop(1, 1), frames_(std::move(frames)) {}
+    void captureScreen(int, int, int w, int h, Image& into) override {
+        const Image& f = frames_[next_++ % frames_.size()];
+        if (into.width != w || into.height != h) into = Image(w, h);
+        std::memcpy(into.pixels.data(), f.pixels.data(), f.pixels.size() * sizeof(uint32_t));
+    }
+    bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override {
+        savedBytes = bytes.size();
+        ++saves;
+        return FakeDesktop::writeUserFile(name, bytes);
+    }
+    size_t savedBytes = 0;
+    int64_t saves = 0;
+
+private:
+    std::vector<Image> frames_;
+    size_t next_ = 0;
+};
+
+// One learning step at the end of a tracking tick, at rest between shots, on
+// a new moment each time: the capture counted, the model analysed, the learned
+// picture put in place and, every SaveEvery steps, the model saved. Arg 1 is
+// the learned picture in use (the steady state); arg 0 a supplied picture in
+// use, so the step learns and saves but never builds a picture.
+void BM_LearningStep(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    const bool learnedInUse = state.range(1) != 0;
+    FrameDesktop desk(scenes(kind, referenceWidth(kind), referenceHeight(kind), 17));
+    FakeMainWindow ui;
+    SharedState shared;
+    Pictures pictures;
+    Context ctx{shared, desk, ui, pictures};
+    shared.currentKind = kind;
+    shared.kindRecognised = true;
+    shared.gameWindow = GameWindow{1, 0, 0, static_cast<int16_t>(referenceWidth(kind)),
+                                   static_cast<int16_t>(referenceHeight(kind))};
+    pictures.reference[kind] = Image(referenceWidth(kind), referenceHeight(kind), 0xFF00FF);
+    pictures.source[kind] = learnedInUse ? PictureSource::BuiltIn : PictureSource::Supplied;
+
+    // Learn until settled, outside the timing.
+    for (int i = 0; i < 40 && !(pictures.learning[kind].model && pictures.learning[kind].model->settled()); ++i)
+        learnFromScreen(ctx);
+    if (!pictures.learning[kind].model || !pictures.learning[kind].model->settled()) {
+        state.SkipWithError("the model did not settle");
+        return;
+    }
+    const int64_t savesBefore = desk.saves;
+    int64_t counted = 0;
+    for (auto _ : state) counted += learnFromScreen(ctx) ? 1 : 0;
+    if (counted != state.iterations()) state.SkipWithError("a step was not counted");
+    if (learnedInUse != (pictures.source[kind] == PictureSource::Learned)) state.SkipWithError("wrong picture in use");
+
+    const TableLearner& model = *pictures.learning[kind].model;
+    state.counters["saves"] = static_cast<double>(desk.saves - savesBefore);
+    state.counters["saved_bytes"] = static_cast<double>(desk.savedBytes);
+    state.counters["model_bytes"] = static_cast<double>(model.memoryBytes());
+    // What learning keeps besides the model: its own capture of the window.
+    state.counters["capture_bytes"] = static_cast<double>(pictures.learningCapture.pixels.capacity() * sizeof(uint32_t));
+}
+BENCHMARK(BM_LearningStep)
+    ->Args({SnookerOriginal, 1})
+    ->Args({PoolEnlarged, 1})
+    ->Args({SnookerOriginal, 0})
+    ->Args({PoolEnlarged, 0})
+    ->ArgNames({"kind", "learned_in_use"})
+    ->Unit(benchmark::kMillisecond);
+
+// The stand-in for the capture inside BM_LearningStep, to subtract from it.
+void BM_FrameCopy(benchmark::State& state) {
+    const auto kind = static_cast<TableKind>(state.range(0));
+    FrameDesktop desk(scenes(kind, referenceWidth(kind), referenceHeight(kind), 2));
+    Image into;
+    for (auto _ : state) {
+        desk.captureScreen(0, 0, referenceWidth(kind), referenceHeight(kind), into);
+        benchmark::DoNotOptimize(into.pixels.data());
+    }
+}
+BENCHMARK(BM_FrameCopy)->Arg(SnookerOriginal)->Arg(PoolEnlarged)->ArgName("kind")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

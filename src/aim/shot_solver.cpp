@@ -161,9 +161,11 @@ void aimTrackingTick(Context& ctx) {
     const int cx = cursor.x - state.gameWindow.left;
     const int cy = cursor.y - state.gameWindow.top;
 
-    // Strictly inside the pockets' frame widened by one radius.
-    const bool onTable = g.pocketX[1] - R < cx && cx < g.pocketX[3] + R && g.pocketY[2] - R < cy &&
-                         cy < g.pocketY[5] + R;
+    // Strictly inside the pockets' frame widened by one radius, compared in float.
+    const auto fx = static_cast<float>(cx);
+    const auto fy = static_cast<float>(cy);
+    const bool onTable = static_cast<float>(g.pocketX[1]) - R < fx && fx < static_cast<float>(g.pocketX[3]) + R &&
+                         static_cast<float>(g.pocketY[2]) - R < fy && fy < static_cast<float>(g.pocketY[5]) + R;
     if (!onTable) return;
 
     if (!aim.aimActive && ctx.ui.triggerMode() == TriggerAutomatic) {

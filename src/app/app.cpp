@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "aim/learning.h"
 #include "aim/shot_solver.h"
 #include "input/hotkeys.h"
 #include "input/mouse_hook.h"
@@ -56,6 +57,10 @@ void App::startAimer() {
 
     platform.createOverlay();
     loadSettings(ctx_);
+    // Saved learned tables, after the pictures and their sources are set, so a
+    // settled one serves from the first tick on.
+    loadLearnedTables(ctx_);
+    ctx_.ui.setLearningStatus(learningStatusText(ctx_));
     ctx_.ui.setPanelX(Panel::Main, 0);
     platform.setTimer(TimerId::Timer1, true);
 
@@ -80,6 +85,7 @@ void App::onTimer(TimerId id) {
     switch (id) {
         case TimerId::Timer1:
             trackingTick(ctx_);
+            learningTick(ctx_);
             break;
         case TimerId::Tzd:
             aimTrackingTick(ctx_);

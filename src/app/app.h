@@ -12,7 +12,9 @@ public:
     // Creation of the main window. False when the process must end (the
     // platform has been asked to terminate).
     bool loadMainWindow();
-    // Once, right after the main window was first shown.
+    // Once, right after the main window was first shown. The reference
+    // pictures and their sources are set before: the saved learned tables are
+    // loaded here, over the built-in ones.
     void startAimer();
     // Removes the hook, gives back the hotkeys and ends the process.
     void exitProgram();

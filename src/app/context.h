@@ -2,7 +2,9 @@
 // window's live controls, plus the pictures of the aiming engine.
 #pragma once
 #include <array>
+#include <memory>
 
+#include "aim/table_learner.h"
 #include "app/state.h"
 #include "platform/image.h"
 #include "platform/platform.h"
@@ -10,9 +12,26 @@
 
 namespace velmora {
 
+// Where the picture of a kind's empty table comes from.
+enum class PictureSource : uint8_t {
+    BuiltIn = 0,   // the program's own drawing
+    Supplied = 1,  // tableK.bmp beside the program; always wins
+    Learned = 2,   // learned from the live game (aim/learning.h)
+};
+
+// Learning one kind's empty table; the model exists only once the kind was seen.
+struct TableLearning {
+    std::unique_ptr<TableLearner> model;
+    int unsavedCaptures = 0;    // captures counted since the model was last saved
+    bool savedSettled = false;  // saved at least once while settled
+};
+
 struct Pictures {
     Image capture;                 // PicT: the live copy of the game window
     std::array<Image, 5> reference;  // Pic(1)..Pic(4): the empty tables; [0] unused
+    std::array<PictureSource, 5> source{};  // per kind; [0] unused
+    Image learningCapture;                  // the learner's own copy, never PicT
+    std::array<TableLearning, 5> learning;  // per kind; [0] unused
 };
 
 struct Context {

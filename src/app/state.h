@@ -60,6 +60,9 @@ struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
     TableKind currentKind = KindNone;
+    // Whether the last tracking tick recognised currentKind from the probe
+    // pixels (not from Combo1, not left over from an earlier tick).
+    bool kindRecognised = false;
     TableGeometry geometry;
 
     // Size of the capture box, set by the tracking tick.

@@ -122,6 +122,22 @@ bool FakeDesktop::writeSetting(const char* key, const std::string& value) {
     return true;
 }
 
+bool FakeDesktop::readUserFile(const char* name, std::vector<uint8_t>& bytes) {
+    auto it = userFiles.find(name);
+    if (it == userFiles.end()) return false;
+    bytes = it->second;
+    return true;
+}
+
+bool FakeDesktop::writeUserFile(const char* name, const std::vector<uint8_t>& bytes) {
+    if (!userFilesWritable) return false;
+    userFiles[name] = bytes;
+    ++userFileWrites;
+    return true;
+}
+
+void FakeDesktop::removeUserFile(const char* name) { userFiles.erase(name); }
+
 bool FakeDesktop::anotherInstanceRunning() { return otherInstance; }
 
 MessageAnswer FakeDesktop::messageBox(const std::string& text, const std::string& title, MessageIcon icon,

@@ -39,6 +39,9 @@ public:
     bool hookInstallFails = false;
     bool storeWritable = true;
     std::map<std::string, StoredSetting> store;
+    std::map<std::string, std::vector<uint8_t>> userFiles;
+    bool userFilesWritable = true;
+    int userFileWrites = 0;  // successful writes
     std::vector<int> heldByOthers;  // hotkey virtual keys another program holds
 
     // Adds a top-level window; returns its handle.
@@ -91,6 +94,9 @@ public:
     void placeOverlay(int left, int top, int width, int height) override;
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
+    bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
+    bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override;
+    void removeUserFile(const char* name) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -116,6 +122,7 @@ public:
     bool aim = true;
     int combo = -1;
     std::string statusText = "状态：";
+    std::string learningStatusText;
     int mainX = MainPanelStartX;
     int settingsX = SettingsPanelStartX;
     bool visible = true;
@@ -132,6 +139,7 @@ public:
     int comboSelection() const override { return combo; }
     void setStatus(const std::string& utf8) override { statusText = utf8; }
     std::string status() const override { return statusText; }
+    void setLearningStatus(const std::string& utf8) override { learningStatusText = utf8; }
     void setPanelX(Panel panel, int x) override { (panel == Panel::Main ? mainX : settingsX) = x; }
     int panelX(Panel panel) const override { return panel == Panel::Main ? mainX : settingsX; }
     void setVisible(bool v) override { visible = v; }

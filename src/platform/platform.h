@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -76,6 +77,15 @@ public:
     // Settings store (application and section are fixed by the caller).
     virtual StoredSetting readSetting(const char* key) = 0;
     virtual bool writeSetting(const char* key, const std::string& value) = 0;
+
+    // Per-user files of the program (the learned tables). `name` is a plain
+    // file name the program fixes, never a path and never from outside input.
+    // Read: the whole file, false when there is none or it cannot be read.
+    virtual bool readUserFile(const char* name, std::vector<uint8_t>& bytes) = 0;
+    // Write: replaces the file as a whole or not at all, so an abrupt end of the
+    // process never leaves half a file; false when it could not be written.
+    virtual bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) = 0;
+    virtual void removeUserFile(const char* name) = 0;
 
     // Start-up and shutdown.
     virtual bool anotherInstanceRunning() = 0;

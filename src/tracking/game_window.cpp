@@ -83,6 +83,8 @@ void scanGameProcessWindows(Context& ctx, uint32_t processId) {
 void trackingTick(Context& ctx) {
     GameWindow& gw = ctx.state.gameWindow;
 
+    // A tick that ends before classifyTable recognises nothing.
+    ctx.state.kindRecognised = false;
     gw.processId = 0;
     const WindowHandle w = ctx.platform.findGameWindow();
     if (w != 0) gw.processId = ctx.platform.windowProcessId(w);

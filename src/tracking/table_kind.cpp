@@ -41,6 +41,7 @@ const char* statusOf(TableKind kind) {
 void recognise(Context& ctx, TableKind kind) {
     SharedState& s = ctx.state;
     s.currentKind = kind;
+    s.kindRecognised = true;
     ctx.ui.setStatus(statusOf(kind));
     TableGeometry& g = s.geometry;
     for (int slot = 1; slot <= 6; ++slot) {
@@ -94,6 +95,8 @@ int referenceHeight(TableKind kind) {
 }
 
 void classifyTable(Context& ctx) {
+    // Only a branch that recognises the layout at this tick sets it again.
+    ctx.state.kindRecognised = false;
     const uint32_t c = probe(ctx, KindProbe);
     switch (c) {
         case ColourSnookerOriginal:

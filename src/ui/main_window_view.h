@@ -32,6 +32,9 @@ public:
     virtual void setStatus(const std::string& utf8) = 0;  // Label1
     virtual std::string status() const = 0;
 
+    // The settings panel's line on the picture of the empty table in use.
+    virtual void setLearningStatus(const std::string& utf8) = 0;
+
     virtual void setPanelX(Panel panel, int x) = 0;
     virtual int panelX(Panel panel) const = 0;
 

@@ -43,6 +43,15 @@ inline constexpr const char* ComboText = "斯诺克小";
 inline constexpr const char* ComboEntries[4] = {"斯诺克小", "斯诺克大", "8，9球小", "8，9球大"};
 inline constexpr const char* ManualKindHint = "显示窗口被遮住时 请手动选择类型";
 
+// The settings panel's line on the picture of the empty table, and its button.
+inline constexpr const char* PictureNoKind = "球台图片：未识别";
+inline constexpr const char* PictureBuiltIn = "球台图片：内置";
+inline constexpr const char* PictureLearning = "球台图片：内置（学习中 ";  // + "37%，5 次）"
+inline constexpr const char* PictureLearned = "球台图片：已学习（";       // + "12 次）"
+inline constexpr const char* PictureSupplied = "球台图片：玩家提供（";    // + "table3.bmp）"
+inline constexpr const char* PictureTimes = " 次）";
+inline constexpr const char* ForgetLearned = "忘记学习";
+
 // Painted on the main panel's skin.
 inline constexpr const char* LogoText = "Velmora";
 inline constexpr const char* HintShadow = "请在游戏设置中关闭“阴影”选项，否则无法识别台球。";

@@ -29,6 +29,8 @@
 #define IDC_COMMAND2 1113
 #define IDC_COMBO1 1114
 #define IDC_LABEL6 1115
+#define IDC_LEARNSTATUS 1116    // the picture of the empty table in use
+#define IDC_FORGETLEARNED 1117  // "忘记学习"
 
 // Resources.
 #define IDI_VELMORA 1

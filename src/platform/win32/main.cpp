@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "aim/learning.h"
 #include "app/app.h"
 #include "assets/reference_pictures.h"
 #include "platform/win32/main_window.h"
@@ -65,6 +66,8 @@ void loadReferencePictures(App& app, Platform& platform) {
         const bool present = readFile(folder + widen(referencePictureFileName(kind)), bytes);
         std::string message;
         app.pictures().reference[k] = chooseReferencePicture(kind, present ? &bytes : nullptr, message);
+        // A file that was taken is the player's picture: learning never replaces it.
+        app.pictures().source[k] = present && message.empty() ? PictureSource::Supplied : PictureSource::BuiltIn;
         // A refused file is told about, and the built-in picture serves.
         if (!message.empty())
             platform.messageBox(message, "Velmora", MessageIcon::Exclamation, MessageButtons::Ok);
@@ -91,6 +94,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 app.onTimer(static_cast<TimerId>(id));
         },
         [&app](uint32_t message) { app.onMouseEvent(message); },
+        [&app] { forgetLearnedTable(app.context()); },
     });
 
     // Instance test, then colour depth; either refusal ends the process.

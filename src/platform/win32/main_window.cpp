@@ -30,6 +30,10 @@ constexpr int SettingsPanelWidth = 405, SettingsPanelHeight = 249;
 // relative to them.
 constexpr POINT Frame2At{36, 60};
 constexpr POINT Frame3At{36, 124};
+// The learning line and its button, in the room between the panel's caption
+// and Frame2 (x 36 to 338, y 20 to 56).
+constexpr POINT LearnStatusAt{36, 30};
+constexpr POINT ForgetLearnedAt{266, 26};
 
 constexpr COLORREF Red = RGB(255, 0, 0);
 constexpr WPARAM AnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
@@ -267,6 +271,12 @@ void MainWindow::createSettingsPanel() {
     combo1_ = child(frame1_, WC_COMBOBOXW, nullptr, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_GROUP | WS_TABSTOP,
                     280, 196, 81, 160, IDC_COMBO1);
     label6_ = child(frame1_, WC_STATICW, text::ManualKindHint, label | WS_GROUP, 276, 216, 113, 29, IDC_LABEL6);
+    // Above "瞄准方式": which picture of the empty table is in use, and the
+    // button that forgets a learned one.
+    learnStatus_ = child(frame1_, WC_STATICW, text::PictureNoKind, label | SS_ENDELLIPSIS | WS_GROUP, LearnStatusAt.x,
+                         LearnStatusAt.y, 226, 16, IDC_LEARNSTATUS);
+    forgetLearned_ = child(frame1_, WC_BUTTONW, text::ForgetLearned, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,
+                           ForgetLearnedAt.x, ForgetLearnedAt.y, 72, 24, IDC_FORGETLEARNED);
     frame2_ = child(frame1_, WC_BUTTONW, text::FrameTrigger, BS_GROUPBOX | WS_GROUP, f2x, f2y, 302, 56, IDC_FRAME2);
     frame3_ = child(frame1_, WC_BUTTONW, text::FrameOther, BS_GROUPBOX | WS_GROUP, f3x, f3y, 230, 119, IDC_FRAME3);
     frame1Box_ = child(frame1_, WC_BUTTONW, text::FrameSettings, BS_GROUPBOX | WS_GROUP, 0, 0, SettingsPanelWidth,
@@ -387,6 +397,17 @@ std::string MainWindow::status() const {
     const int got = GetWindowTextW(label1_, text.data(), length + 1);
     text.resize(static_cast<size_t>(std::max(got, 0)));
     return narrow(text);
+}
+
+void MainWindow::setLearningStatus(const std::string& utf8) {
+    const std::wstring wide = widen(utf8);
+    // Written on every tracking tick: only a changed text is set, so the line
+    // does not flicker.
+    const int length = GetWindowTextLengthW(learnStatus_);
+    std::wstring current(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(learnStatus_, current.data(), length + 1);
+    current.resize(static_cast<size_t>(std::max(got, 0)));
+    if (current != wide) SetWindowTextW(learnStatus_, wide.c_str());
 }
 
 void MainWindow::setPanelX(Panel panel, int x) {
@@ -540,6 +561,10 @@ LRESULT MainWindow::onSettingsPanel(UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 if (LOWORD(wParam) == IDC_COMMAND2) {
                     run(events_.hideSettings);
+                    return 0;
+                }
+                if (LOWORD(wParam) == IDC_FORGETLEARNED) {
+                    run(events_.forgetLearned);
                     return 0;
                 }
             }

@@ -17,6 +17,7 @@ struct MainWindowEvents {
     std::function<void()> hideSettings;      // Command2
     std::function<void(int)> timer;          // WM_TIMER, the timer id
     std::function<void(uint32_t)> mouse;     // the mouse hook's posted events
+    std::function<void()> forgetLearned;     // "忘记学习"
 };
 
 class MainWindow : public MainWindowView {
@@ -45,6 +46,7 @@ public:
     int comboSelection() const override;
     void setStatus(const std::string& utf8) override;
     std::string status() const override;
+    void setLearningStatus(const std::string& utf8) override;
     void setPanelX(Panel panel, int x) override;
     int panelX(Panel panel) const override;
     void setVisible(bool visible) override;
@@ -90,6 +92,7 @@ private:
     HWND option1_[3] = {}, option2_[2] = {};
     HWND check2_ = nullptr, check3_ = nullptr, label8_ = nullptr, label4_ = nullptr, label6_ = nullptr;
     HWND command1_ = nullptr, command2_ = nullptr, combo1_ = nullptr;
+    HWND learnStatus_ = nullptr, forgetLearned_ = nullptr;
 
     int mainX_ = MainPanelStartX;
     int settingsX_ = SettingsPanelStartX;

@@ -1,7 +1,12 @@
 // The desktop operations of the real program, on the wide-character Windows API.
 #include "platform/win32/win32_platform.h"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/win32/utf.h"
@@ -25,6 +30,85 @@ std::wstring settingsKeyPath() {
 }
 
 UINT timerInterval(TimerId id) { return id == TimerId::Timer1 ? 2000 : 500; }
+
+// Optional measurement of the mouse hook's own time, for the test bench and
+// for anyone who suspects the hook of being slow: with VELMORA_HOOK_TIMING set
+// to a file path, the number of hook calls, the longest call and the mean call
+// in microseconds are appended to that file when the hook is removed. Unset,
+// the hook pays one test of a flag per call.
+struct HookTiming {
+    bool enabled = false;
+    std::wstring path;
+    LONGLONG frequency = 0;
+    LONGLONG longest = 0;  // counter ticks
+    LONGLONG total = 0;
+    unsigned long long calls = 0;
+
+    void start() {
+        wchar_t buffer[1024];
+        const DWORD n = GetEnvironmentVariableW(L"VELMORA_HOOK_TIMING", buffer, 1024);
+        LARGE_INTEGER f{};
+        if (n == 0 || n >= 1024 || !QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return;
+        path.assign(buffer, n);
+        frequency = f.QuadPart;
+        enabled = true;
+    }
+
+    void record(const LARGE_INTEGER& began) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        const LONGLONG took = now.QuadPart - began.QuadPart;
+        longest = std::max(longest, took);
+        total += took;
+        ++calls;
+    }
+
+    // Outside the hook: file output has no place in it.
+    void report() {
+        if (!enabled) return;
+        enabled = false;
+        char line[160];
+        const double usPerTick = 1e6 / static_cast<double>(frequency);
+        const double mean = calls ? static_cast<double>(total) * usPerTick / static_cast<double>(calls) : 0.0;
+        const int length = std::snprintf(line, sizeof line, "mouse hook: calls=%llu longest_us=%.1f mean_us=%.1f\r\n",
+                                         calls, static_cast<double>(longest) * usPerTick, mean);
+        HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        DWORD written = 0;
+        if (length > 0) WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+        CloseHandle(file);
+    }
+};
+
+HookTiming hookTiming;
+
+// Largest per-user file read: the largest learned table is about 2.4 MB.
+constexpr LONGLONG MaxUserFileBytes = 16LL * 1024 * 1024;
+
+// %LOCALAPPDATA%\Velmora\ with a trailing separator; empty when unknown.
+// Per user and per machine: the learned tables describe this display's pixels.
+std::wstring userFolder() {
+    PWSTR base = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &base)) && base)
+        folder = std::wstring(base) + L"\\Velmora\\";
+    CoTaskMemFree(base);
+    return folder;
+}
+
+// The program names its files itself; anything that could leave the folder is
+// refused all the same.
+bool plainFileName(const char* name) {
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    return std::strpbrk(name, "\\/:*?\"<>|") == nullptr;
+}
+
+std::wstring userFilePath(const char* name) {
+    if (!plainFileName(name)) return std::wstring();
+    const std::wstring folder = userFolder();
+    return folder.empty() ? std::wstring() : folder + widen(name);
+}
 
 }  // namespace
 
@@ -244,6 +328,59 @@ bool Win32Platform::writeSetting(const char* key, const std::string& value) {
     return status == ERROR_SUCCESS;
 }
 
+// --- per-user files: %LOCALAPPDATA%\Velmora ---
+
+bool Win32Platform::readUserFile(const char* name, std::vector<uint8_t>& bytes) {
+    const std::wstring path = userFilePath(name);
+    if (path.empty()) return false;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER size{};
+    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart <= MaxUserFileBytes;
+    if (ok) {
+        bytes.assign(static_cast<size_t>(size.QuadPart), 0);
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            DWORD got = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+            ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+bool Win32Platform::writeUserFile(const char* name, const std::vector<uint8_t>& bytes) {
+    const std::wstring path = userFilePath(name);
+    if (path.empty()) return false;
+    CreateDirectoryW(userFolder().c_str(), nullptr);  // there already is fine
+    // Written beside the file, then moved over it in one step: a process ended
+    // in the middle leaves the old file or the new one, never part of either.
+    const std::wstring part = path + L".part";
+    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+        ok = WriteFile(file, bytes.data() + done, want, &put, nullptr) && put == want;
+        done += put;
+    }
+    ok = ok && FlushFileBuffers(file);
+    CloseHandle(file);
+    ok = ok && MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileW(part.c_str());
+    return ok;
+}
+
+void Win32Platform::removeUserFile(const char* name) {
+    const std::wstring path = userFilePath(name);
+    if (!path.empty()) DeleteFileW(path.c_str());
+}
+
 // --- start-up and shutdown ---
 
 bool Win32Platform::anotherInstanceRunning() {
@@ -281,19 +418,28 @@ LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lP
     // low-level hook that takes too long. Moves are left out: the rules use
     // none, and they come by the hundred. The event always goes on to the next
     // hook and to its window; nothing is swallowed.
+    LARGE_INTEGER began{};
+    const bool timed = hookTiming.enabled;
+    if (timed) QueryPerformanceCounter(&began);
     if (code == HC_ACTION && wParam != WM_MOUSEMOVE && current_ && current_->main_)
         PostMessageW(current_->main_, WM_VELMORA_MOUSE, wParam, 0);
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
+    if (timed) hookTiming.record(began);
+    return result;
 }
 
 bool Win32Platform::installMouseHook() {
-    if (!hook_) hook_ = SetWindowsHookExW(WH_MOUSE_LL, mouseHookProc, GetModuleHandleW(nullptr), 0);
+    if (!hook_) {
+        hookTiming.start();
+        hook_ = SetWindowsHookExW(WH_MOUSE_LL, mouseHookProc, GetModuleHandleW(nullptr), 0);
+    }
     return hook_ != nullptr;
 }
 
 void Win32Platform::removeMouseHook() {
     if (hook_) UnhookWindowsHookEx(hook_);
     hook_ = nullptr;
+    hookTiming.report();
 }
 
 LRESULT CALLBACK Win32Platform::hotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

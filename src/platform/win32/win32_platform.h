@@ -44,6 +44,9 @@ public:
     void placeOverlay(int left, int top, int width, int height) override;
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
+    bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
+    bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override;
+    void removeUserFile(const char* name) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;

@@ -1,0 +1,469 @@
+// Learning the empty table from the live game through the whole program: when
+// a step may run, the learned picture taking over from the built-in one (and
+// never from a supplied one), saving and loading per user, forgetting, and the
+// settings panel's line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "aim/ball_locator.h"
+#include "aim/learning.h"
+#include "aim/shot_solver.h"
+#include "app/app.h"
+#include "assets/table_art.h"
+#include "platform/fake_desktop.h"
+#include "tracking/table_kind.h"
+#include "ui/texts.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t GamePid = 4242;
+constexpr int L = 40, T = 30;  // the game window's outer top-left corner
+constexpr TableKind Kind = PoolOriginal;
+constexpr double Radius = 12.6;
+const char* const File = "learned-table3.bin";
+
+uint64_t mixBits(uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+bool isProbePoint(int x, int y) {
+    return (x == KindProbe.x && y == KindProbe.y) || (x == PoolEnlargedProbe.x && y == PoolEnlargedProbe.y) ||
+           (x == TitleBarProbe.x && y == TitleBarProbe.y);
+}
+
+// The game as it really draws the table: the built-in picture with a fine
+// texture that changes every pixel but the probe points, so against the
+// built-in picture every pixel of the cloth is foreign.
+Image texturedTable(TableKind kind) {
+    Image img = renderEmptyTable(kind);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            if (isProbePoint(x, y)) continue;
+            const uint64_t n = mixBits((static_cast<uint64_t>(y) << 32) | static_cast<uint64_t>(x));
+            const uint32_t flip = static_cast<uint32_t>(1 + n % 3) | (static_cast<uint32_t>((n >> 8) % 4) << 8) |
+                                  (static_cast<uint32_t>((n >> 16) % 4) << 16);
+            img.set(x, y, static_cast<uint32_t>(img.pixelAt(x, y)) ^ flip);
+        }
+    return img;
+}
+
+struct Ball {
+    int x, y;
+    uint32_t colour;
+};
+
+// The running program on the in-memory desktop, the game window of kind 3
+// (800 x 600) at (L, T) showing the textured table, the built-in pictures in use.
+struct Rig {
+    FakeDesktop desk{1000, 700, 0x202020};
+    FakeMainWindow ui;
+    std::unique_ptr<App> app;
+    Image table = texturedTable(Kind);
+    uint64_t seed = 1;
+
+    Rig() {
+        desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600});
+        desk.paint(table, L, T);
+        desk.cursor = Point{990, 690};  // off the table: no aim
+    }
+
+    // Start-up as the program does it: pictures first, then startAimer.
+    void start(PictureSource source3 = PictureSource::BuiltIn, const Image* supplied = nullptr) {
+        app = std::make_unique<App>(desk, ui);
+        ASSERT_TRUE(app->loadMainWindow());
+        for (int k = 1; k <= 4; ++k) app->pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
+        app->pictures().source[Kind] = source3;
+        if (supplied) app->pictures().reference[Kind] = *supplied;
+        app->startAimer();
+    }
+
+    Context& ctx() { return app->context(); }
+    SharedState& state() { return app->state(); }
+    Pictures& pictures() { return app->pictures(); }
+    const TableLearner* model() { return pictures().learning[Kind].model.get(); }
+
+    void paintBall(const Ball& b) {
+        for (int j = b.y - 13; j <= b.y + 13; ++j)
+            for (int i = b.x - 13; i <= b.x + 13; ++i)
+                if ((i - b.x) * (i - b.x) + (j - b.y) * (j - b.y) <= Radius * Radius)
+                    desk.screen.set(L + i, T + j, b.colour);
+    }
+
+    // A new moment of play: the table with eight balls somewhere on the cloth.
+    void newMoment() {
+        desk.paint(table, L, T);
+        for (int b = 0; b < 8; ++b) {
+            const int x = 90 + static_cast<int>(mixBits(++seed) % 620);
+            const int y = 100 + static_cast<int>(mixBits(++seed) % 290);
+            paintBall(Ball{x, y, static_cast<uint32_t>(mixBits(++seed)) & 0xFFFFFF});
+        }
+    }
+
+    void tick() { app->onTimer(TimerId::Timer1); }
+
+    // Plays new moments until the learned picture is in use; returns the ticks.
+    int learnUntilLearned(int limit = 40) {
+        for (int n = 1; n <= limit; ++n) {
+            newMoment();
+            tick();
+            if (pictures().source[Kind] == PictureSource::Learned) return n;
+        }
+        return -1;
+    }
+
+    // Shares of the playing area whose reference pixel equals the game's table.
+    double shareLikeTheGame() {
+        const Image& ref = pictures().reference[Kind];
+        const int x0 = PocketTableX[Kind][1] + 2, x1 = PocketTableX[Kind][3] - 2;
+        const int y0 = PocketTableY[Kind][2] + 2, y1 = PocketTableY[Kind][5] - 2;
+        long same = 0, all = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x, ++all) same += ref.pixelAt(x, y) == table.pixelAt(x, y) ? 1 : 0;
+        return static_cast<double>(same) / static_cast<double>(all);
+    }
+
+    // A ball on the bare table, the cursor resting on it, and an aim.
+    void aimAtBall(int x, int y) {
+        desk.paint(table, L, T);
+        paintBall(Ball{x, y, 0xF0F0F0});
+        desk.cursor = Point{L + x + 3, T + y - 2};
+        desk.cursorMoves.clear();
+        aimAtCursor(ctx());
+    }
+};
+
+// --- when learning runs -------------------------------------------------------
+
+struct ConditionCase {
+    const char* name;
+    std::function<void(Rig&)> arrange;  // runs after one recognising tick, before the tick under test
+    bool learns;
+};
+
+void PrintTo(const ConditionCase& c, std::ostream* os) { *os << c.name; }
+
+class LearningConditions : public ::testing::TestWithParam<ConditionCase> {};
+
+TEST_P(LearningConditions, CapturesOnlyTheRecognisedTableAtRest) {
+    const ConditionCase& c = GetParam();
+    Rig r;
+    r.start();
+    // As if an earlier tick had recognised the kind, with nothing learned yet.
+    r.state().currentKind = Kind;
+
+    c.arrange(r);
+    r.newMoment();
+    const int capturesBefore = r.desk.captures;
+    r.tick();
+
+    if (c.learns) {
+        ASSERT_NE(r.model(), nullptr);
+        EXPECT_EQ(r.model()->acceptedCaptures(), 1);
+        EXPECT_EQ(r.desk.captures, capturesBefore + 1);
+        EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，1 次）");
+    } else {
+        EXPECT_EQ(r.model(), nullptr) << "no model for a kind that was not learned";
+        EXPECT_EQ(r.desk.captures, capturesBefore);
+    }
+}
+
+void resize(Rig& r, int w, int h) { r.desk.windows[0].rect = WindowRect{L, T, L + w, T + h}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LearningConditions,
+    ::testing::Values(
+        ConditionCase{"recognised_at_rest", [](Rig&) {}, true},
+        ConditionCase{"exactly_the_picture_size", [](Rig& r) { resize(r, 800, 464); }, true},
+        ConditionCase{"kind_chosen_by_hand",
+                      [](Rig& r) {
+                          r.table.set(KindProbe.x, KindProbe.y, 0x010203);
+                          r.ui.combo = 2;
+                      },
+                      false},
+        ConditionCase{"probe_colour_that_changes_nothing",
+                      [](Rig& r) { r.table.set(KindProbe.x, KindProbe.y, 0x415D92); }, false},
+        ConditionCase{"aim_active", [](Rig& r) { r.state().aim.aimActive = true; }, false},
+        ConditionCase{"locate_running", [](Rig& r) { r.state().locating = true; }, false},
+        ConditionCase{"window_lower_than_the_picture", [](Rig& r) { resize(r, 800, 463); }, false},
+        ConditionCase{"window_narrower_than_the_picture", [](Rig& r) { resize(r, 799, 600); }, false},
+        ConditionCase{"game_minimised",
+                      [](Rig& r) { r.desk.windows[0].rect = WindowRect{-32000, -32000, -31840, -31970}; }, false},
+        ConditionCase{"game_closed", [](Rig& r) { r.desk.windows.clear(); }, false}),
+    [](const ::testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.name); });
+
+TEST(Learning, TheSameMomentTwiceIsCountedOnce) {
+    Rig r;
+    r.start();
+    r.newMoment();
+    r.tick();
+    r.tick();  // nothing moved on the table
+    ASSERT_NE(r.model(), nullptr);
+    EXPECT_EQ(r.model()->acceptedCaptures(), 1);
+    // The locator's capture is not the learner's: PicT keeps what the last locate saw.
+    EXPECT_EQ(r.pictures().capture.width, 0);
+}
+
+// --- the learned picture takes over --------------------------------------------
+
+TEST(Learning, TheLearnedPictureReplacesTheBuiltInOneAndTheBallIsFound) {
+    Rig r;
+    r.start();
+    r.newMoment();
+    r.tick();
+
+    // Against the built-in drawing every pixel of the game's cloth is foreign:
+    // no ball is found and the cursor stays.
+    r.aimAtBall(300, 250);
+    EXPECT_FALSE(r.state().ballFound);
+    EXPECT_TRUE(r.desk.cursorMoves.empty());
+
+    const int ticks = r.learnUntilLearned();
+    ASSERT_GT(ticks, 0) << "never settled";
+    EXPECT_GE(r.model()->acceptedCaptures(), TableLearner::MinCaptures);
+    EXPECT_GE(r.shareLikeTheGame(), 0.995);
+    EXPECT_EQ(r.ui.learningStatusText,
+              "球台图片：已学习（" + std::to_string(r.model()->acceptedCaptures()) + " 次）");
+
+    r.aimAtBall(300, 250);
+    EXPECT_TRUE(r.state().ballFound);
+    EXPECT_EQ(r.state().aim.targetX, 300);
+    EXPECT_EQ(r.state().aim.targetY, 250);
+    EXPECT_FALSE(r.desk.cursorMoves.empty());
+
+    // While the aim is active nothing is learned; after it, learning goes on and
+    // the picture keeps following the game.
+    const int counted = r.model()->acceptedCaptures();
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.model()->acceptedCaptures(), counted);
+    resetAim(r.ctx());
+    r.tick();
+    EXPECT_EQ(r.model()->acceptedCaptures(), counted + 1);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Learned);
+}
+
+TEST(Learning, ASuppliedPictureIsNeverReplaced) {
+    Rig r;
+    Image supplied = renderEmptyTable(Kind);
+    supplied.set(400, 200, 0x123456);
+    r.start(PictureSource::Supplied, &supplied);
+    for (int n = 0; n < 20; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    ASSERT_NE(r.model(), nullptr);
+    EXPECT_TRUE(r.model()->settled());
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Supplied);
+    EXPECT_EQ(r.pictures().reference[Kind].pixels, supplied.pixels);
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：玩家提供（table3.bmp）");
+    // Still saved: without the file, the next start uses what was learned.
+    EXPECT_EQ(r.desk.userFiles.count(File), 1u);
+}
+
+// --- saved per user --------------------------------------------------------------
+
+TEST(Learning, SavedWhenSettledThenEverySixteenCapturesAndRetriedSilently) {
+    Rig r;
+    r.start();
+    // The first save is refused: nothing said, nothing kept.
+    r.desk.userFilesWritable = false;
+    const int ticks = r.learnUntilLearned();
+    ASSERT_GT(ticks, 0);
+    ASSERT_LT(ticks, SaveEvery) << "the save before settling would hide the settling save";
+    EXPECT_TRUE(r.desk.userFiles.empty());
+    EXPECT_TRUE(r.desk.messages.empty());
+
+    // A same-moment tick counts nothing and so retries nothing.
+    r.desk.userFilesWritable = true;
+    r.tick();
+    EXPECT_EQ(r.desk.userFileWrites, 0);
+    // The next counted capture retries.
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.desk.userFileWrites, 1);
+    ASSERT_EQ(r.desk.userFiles.count(File), 1u);
+
+    for (int n = 1; n < SaveEvery; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    EXPECT_EQ(r.desk.userFileWrites, 1) << "saved before 16 counted captures";
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.desk.userFileWrites, 2);
+
+    const std::vector<uint8_t>& bytes = r.desk.userFiles[File];
+    TableLearner reloaded(Kind);
+    std::string error;
+    ASSERT_TRUE(TableLearner::deserialize(bytes.data(), bytes.size(), reloaded, error)) << error;
+    EXPECT_EQ(reloaded.acceptedCaptures(), r.model()->acceptedCaptures());
+}
+
+TEST(Learning, TheNextStartUsesTheSavedPictureAtOnce) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    Image learned;
+    int counted = 0;
+    {
+        Rig first;
+        first.start();
+        ASSERT_GT(first.learnUntilLearned(), 0);
+        files = first.desk.userFiles;
+        learned = first.pictures().reference[Kind];
+        counted = first.model()->acceptedCaptures();
+    }
+    ASSERT_EQ(files.count(File), 1u);
+
+    Rig next;
+    next.desk.userFiles = files;
+    next.start();
+    // Before any tick: the learned picture is in use.
+    EXPECT_EQ(next.pictures().source[Kind], PictureSource::Learned);
+    EXPECT_EQ(next.pictures().reference[Kind].pixels, learned.pixels);
+    EXPECT_EQ(next.pictures().source[SnookerOriginal], PictureSource::BuiltIn);
+    EXPECT_EQ(next.pictures().learning[SnookerOriginal].model, nullptr);
+
+    next.tick();
+    EXPECT_EQ(next.ui.learningStatusText, "球台图片：已学习（" + std::to_string(counted + 1) + " 次）");
+    next.aimAtBall(500, 300);
+    EXPECT_TRUE(next.state().ballFound);
+    EXPECT_EQ(next.state().aim.targetX, 500);
+    EXPECT_EQ(next.state().aim.targetY, 300);
+
+    // A saved picture never overrides one the player supplies.
+    Rig supplied;
+    supplied.desk.userFiles = files;
+    const Image own = renderEmptyTable(Kind);
+    supplied.start(PictureSource::Supplied, &own);
+    EXPECT_EQ(supplied.pictures().source[Kind], PictureSource::Supplied);
+    EXPECT_EQ(supplied.pictures().reference[Kind].pixels, own.pixels);
+}
+
+TEST(Learning, ASavedFileThatDoesNotLoadIsIgnoredAndReplaced) {
+    std::vector<uint8_t> good;
+    {
+        Rig first;
+        first.start();
+        ASSERT_GT(first.learnUntilLearned(), 0);
+        good = first.desk.userFiles[File];
+    }
+    std::vector<uint8_t> flipped = good;
+    flipped[flipped.size() / 2] ^= 0x40;
+    const std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+    std::vector<uint8_t> otherKind = good;
+    otherKind[6] = SnookerOriginal;  // a record of another kind under this kind's name
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> faults = {
+        {"empty", {}}, {"one byte flipped", flipped}, {"truncated", truncated}, {"another kind", otherKind}};
+
+    for (const auto& [what, bytes] : faults) {
+        SCOPED_TRACE(what);
+        Rig r;
+        r.desk.userFiles[File] = bytes;
+        r.start();
+        EXPECT_EQ(r.pictures().source[Kind], PictureSource::BuiltIn);
+        EXPECT_EQ(r.pictures().reference[Kind].pixels, renderEmptyTable(Kind).pixels);
+        EXPECT_EQ(r.model(), nullptr);
+        EXPECT_TRUE(r.desk.messages.empty());
+
+        ASSERT_GT(r.learnUntilLearned(), 0);
+        const std::vector<uint8_t>& now = r.desk.userFiles[File];
+        TableLearner reloaded(Kind);
+        std::string error;
+        EXPECT_TRUE(TableLearner::deserialize(now.data(), now.size(), reloaded, error)) << error;
+    }
+}
+
+// --- forgetting ----------------------------------------------------------------------
+
+TEST(Learning, ForgetRevertsToTheBuiltInPictureRemovesTheFileAndStartsAgain) {
+    Rig r;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    ASSERT_EQ(r.desk.userFiles.count(File), 1u);
+
+    forgetLearnedTable(r.ctx());
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::BuiltIn);
+    EXPECT_EQ(r.pictures().reference[Kind].pixels, renderEmptyTable(Kind).pixels);
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.desk.userFiles.count(File), 0u);
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置");
+    r.aimAtBall(300, 250);
+    EXPECT_FALSE(r.state().ballFound);
+
+    resetAim(r.ctx());
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，1 次）");
+}
+
+TEST(Learning, ForgetLeavesASuppliedPictureAndOtherKindsAlone) {
+    Rig r;
+    Image supplied = renderEmptyTable(Kind);
+    supplied.set(10, 300, 0x654321);
+    r.start(PictureSource::Supplied, &supplied);
+    for (int n = 0; n < 10; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    r.desk.userFiles["learned-table1.bin"] = {1, 2, 3};
+
+    forgetLearnedTable(r.ctx());
+    EXPECT_EQ(r.pictures().reference[Kind].pixels, supplied.pixels);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Supplied);
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.desk.userFiles.count(File), 0u);
+    EXPECT_EQ(r.desk.userFiles.count("learned-table1.bin"), 1u);
+
+    // With no kind there is nothing to forget.
+    r.state().currentKind = KindNone;
+    forgetLearnedTable(r.ctx());
+    EXPECT_EQ(r.desk.userFiles.count("learned-table1.bin"), 1u);
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：未识别");
+}
+
+// --- the settings panel's line ---------------------------------------------------------
+
+TEST(Learning, StatusLineFollowsTheCurrentKindOnEveryTick) {
+    Rig r;
+    r.start();
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：未识别");
+
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，1 次）");
+
+    // Another kind chosen by hand while the layout is not recognised: its own line.
+    r.table.set(KindProbe.x, KindProbe.y, 0x010203);
+    r.ui.combo = 0;
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.state().currentKind, SnookerOriginal);
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置");
+
+    // Progress is the settled share of the cloth, and never 100% before the
+    // learned picture is in use.
+    r.table.set(KindProbe.x, KindProbe.y, ColourPoolOriginal);
+    r.ui.combo = -1;
+    for (int n = 0; n < TableLearner::MinCaptures - 2; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，7 次）");
+    r.desk.windows.clear();
+    r.tick();  // the game gone: the kind stays, and so does its line
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，7 次）");
+}
+
+}  // namespace
+}  // namespace velmora
