@@ -94,13 +94,13 @@ def run_captured(argv, env, timeout=60):
 
 
 # Now and then (rarely, and not reproducibly) Wine fails to load a program and
-# falls back to start.exe, which prints one of these and exits with 1. That is
-# the loader failing, not the program: such a start is retried and counted.
+# falls back to start.exe, which prints one of these and gives up. That is the
+# loader failing, not the program: such a start is retried and counted.
 LOADER_FAILURE = ("Application could not be started", "ShellExecuteEx failed")
 
 
 def loader_failed(rc, output):
-    return rc == 1 and any(sign in output for sign in LOADER_FAILURE)
+    return rc != 0 and any(sign in output for sign in LOADER_FAILURE)
 
 
 def run_wine(session, argv, display=None, timeout=60):
@@ -196,7 +196,6 @@ class WineSession:
                      "Segoe UI", "MS Sans Serif"):
             lines.append(f'"{name}"="WenQuanYi Micro Hei"')
         fonts.write_text("\r\n".join(lines) + "\r\n", encoding="ascii")
-        # Right after the boot a command can still fail to start now and then: poll.
         rc, out, err = run_wine(self, ["reg", "import", wine_path(fonts)])
         if rc != 0:
             raise RuntimeError(f"font substitutes not imported: {out} {err}")
@@ -217,8 +216,11 @@ class WineSession:
         if self.display:
             # Ends every process of the private prefix: all of them are ours.
             for option in ("-k", "-w"):
-                subprocess.run([WINESERVER, option], env=self.env(), stdin=subprocess.DEVNULL,
-                               stdout=self.log, stderr=self.log, timeout=60)
+                try:
+                    subprocess.run([WINESERVER, option], env=self.env(), stdin=subprocess.DEVNULL,
+                                   stdout=self.log, stderr=self.log, timeout=60)
+                except subprocess.TimeoutExpired:
+                    pass  # the displays and the agent must still go
         if self.agent:
             stop_process(self.agent)
         for display in self.extra_displays + [self.display]:

@@ -2,6 +2,7 @@
 lines, F5..F8 fine-tune by single pixels or shift the pocket grid, F9 hides
 and shows the main window; a key another program holds leaves the others
 working, and exit gives every key back."""
+import math
 import re
 import shutil
 import subprocess
@@ -39,7 +40,13 @@ def start_holder(bench, holder_exe, *keys):
     proc = Process([WINE, str(holder_exe), "--hold", *keys], bench.session.env(),
                    bench.tmp / f"{n:02d}-holder.out", bench.tmp / f"{n:02d}-holder.err")
     bench.processes.append(proc)  # ended by the bench with the test's other programs
-    wait_for(lambda: "holding" in holder_output(proc), "the holder to register its keys")
+
+    def holding():
+        failure = proc.relaunch_if_not_loaded()
+        if failure:
+            bench.session.loader_failures.append(f"{holder_exe.name}: {failure}")
+        return "holding" in holder_output(proc)
+    wait_for(holding, "the holder to register its keys")
     return proc
 
 
@@ -86,7 +93,7 @@ F2_BALLS = [
 
 def test_f2_puts_the_cursor_on_the_ghost_ball_point_of_the_nearest_pocket(bench):
     start(bench, sorted(set(F2_BALLS)), HOTKEY)
-    assert aim_point((400, 245)) == (SIM_POS[0] + 400, SIM_POS[1] + 270)  # the tie goes to pocket 2
+    assert math.dist((400, 245), POCKETS[1]) == math.dist((400, 245), POCKETS[4])  # a true tie
     for ball in F2_BALLS:
         move_to(bench, on_ball(ball))
         key(bench, "F2")
@@ -293,12 +300,14 @@ def test_exit_gives_every_key_back(bench, holder_exe, monkeypatch):
 
     bench.click_control(IDC_LABEL3)
     velmora.wait_exit()
+    # The hotspot acts on the press; let Wine see a release on a window it watches.
+    bench.click(*OFF_TABLE)
     assert try_keys(bench, holder_exe) == {k: "held" for k in FUNCTION_KEYS}
 
     report = wait_for(lambda: timing.exists() and timing.read_text(), "the hook's timing report", timeout=5)
-    m = re.search(r"mouse hook: calls=(\d+) longest_us=([\d.]+)", report)
+    m = re.search(r"mouse hook: calls=(\d+) longest_us=([\d.]+) mean_us=([\d.]+)", report)
     assert m, report
-    calls, longest = int(m.group(1)), float(m.group(2))
+    calls, longest, mean = int(m.group(1)), float(m.group(2)), float(m.group(3))
     # Every press and release reached the hook (moves come on top).
     assert calls >= 2 * (2 * clicks + 1) + 1, report
-    print(f"\nmouse hook under Wine: {calls} calls, longest {longest:.1f} us")
+    print(f"\nmouse hook under Wine: {calls} calls, longest {longest:.1f} us, mean {mean:.1f} us")

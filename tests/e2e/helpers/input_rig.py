@@ -12,7 +12,7 @@ import time
 
 from PIL import Image, ImageChops
 
-from bench import GAME_TITLE, IDC_FRAME1, IDC_LABELSETTINGS, IDC_PICTURE2, control, wait_for
+from bench import IDC_FRAME1, IDC_LABELSETTINGS, IDC_PICTURE2, control, wait_for
 
 SIM_POS = (0, 0)
 KIND = 3
@@ -181,5 +181,3 @@ def near(shot, point, colour, reach=1):
     return any(px[x, y] == colour for y in range(y0 - reach, y0 + reach + 1) for x in range(x0 - reach, x0 + reach + 1)
                if in_overlay(x, y))
 
-
-__all__ = [name for name in dir() if not name.startswith("_")] + ["GAME_TITLE"]
