@@ -3,6 +3,7 @@
 // and the settings panel's line.
 #include "aim/learning.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -101,9 +102,12 @@ std::string learningStatusText(const Context& ctx) {
     if (model == nullptr) return text::PictureBuiltIn;
     const std::string captures = std::to_string(model->acceptedCaptures());
     if (pictures.source[kind] == PictureSource::Learned) return text::PictureLearned + captures + text::PictureTimes;
-    // Not settled yet: never show 100% while the built-in picture is in use.
-    int percent = static_cast<int>(std::floor(100.0 * model->settledFraction()));
-    if (percent > 99) percent = 99;
+    // Learning needs enough distinct moments and then a settled cloth; each is
+    // half the way. Never 100% while the built-in picture is in use.
+    const double moments =
+        std::min(1.0, static_cast<double>(model->acceptedCaptures()) / TableLearner::MinCaptures);
+    const double cloth = std::min(1.0, model->settledFraction() * 1000.0 / TableLearner::SettledPerMille);
+    const int percent = std::min(99, static_cast<int>(std::floor(50.0 * moments + 50.0 * cloth)));
     return text::PictureLearning + std::to_string(percent) + "%，" + captures + text::PictureTimes;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -172,7 +173,7 @@ TEST_P(LearningConditions, CapturesOnlyTheRecognisedTableAtRest) {
         ASSERT_NE(r.model(), nullptr);
         EXPECT_EQ(r.model()->acceptedCaptures(), 1);
         EXPECT_EQ(r.desk.captures, capturesBefore + 1);
-        EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，1 次）");
+        EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 6%，1 次）");
     } else {
         EXPECT_EQ(r.model(), nullptr) << "no model for a kind that was not learned";
         EXPECT_EQ(r.desk.captures, capturesBefore);
@@ -404,7 +405,7 @@ TEST(Learning, ForgetRevertsToTheBuiltInPictureRemovesTheFileAndStartsAgain) {
     resetAim(r.ctx());
     r.newMoment();
     r.tick();
-    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，1 次）");
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 6%，1 次）");
 }
 
 TEST(Learning, ForgetLeavesASuppliedPictureAndOtherKindsAlone) {
@@ -432,6 +433,34 @@ TEST(Learning, ForgetLeavesASuppliedPictureAndOtherKindsAlone) {
     EXPECT_EQ(r.ui.learningStatusText, "球台图片：未识别");
 }
 
+TEST(Learning, AClothThatNeverSettlesKeepsTheBuiltInPicture) {
+    // A fifth of the cloth cycles through three colours (an animation, say): no
+    // colour there ever holds a majority, so the learned picture is never used.
+    Rig r;
+    r.start();
+    const uint32_t cycle[3] = {0x3060C0, 0xC06030, 0x30C060};
+    for (int n = 0; n < 3 * TableLearner::MinCaptures; ++n) {
+        r.newMoment();
+        for (int y = 150; y < 300; ++y)
+            for (int x = 200; x < 500; ++x) r.desk.screen.set(L + x, T + y, cycle[n % 3]);
+        r.tick();
+    }
+    ASSERT_NE(r.model(), nullptr);
+    EXPECT_EQ(r.model()->acceptedCaptures(), 3 * TableLearner::MinCaptures);
+    EXPECT_FALSE(r.model()->settled());
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::BuiltIn);
+    EXPECT_EQ(r.pictures().reference[Kind].pixels, renderEmptyTable(Kind).pixels);
+    // Saved all the same, every 16 counted captures: the progress survives a restart.
+    EXPECT_EQ(r.desk.userFileWrites, 1);
+
+    // Half the way for the moments, most of the other half for the cloth.
+    int percent = -1;
+    ASSERT_EQ(std::sscanf(r.ui.learningStatusText.c_str(), "球台图片：内置（学习中 %d%%", &percent), 1)
+        << r.ui.learningStatusText;
+    EXPECT_GT(percent, 50);
+    EXPECT_LT(percent, 99);
+}
+
 // --- the settings panel's line ---------------------------------------------------------
 
 TEST(Learning, StatusLineFollowsTheCurrentKindOnEveryTick) {
@@ -441,7 +470,7 @@ TEST(Learning, StatusLineFollowsTheCurrentKindOnEveryTick) {
 
     r.newMoment();
     r.tick();
-    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，1 次）");
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 6%，1 次）");
 
     // Another kind chosen by hand while the layout is not recognised: its own line.
     r.table.set(KindProbe.x, KindProbe.y, 0x010203);
@@ -451,18 +480,19 @@ TEST(Learning, StatusLineFollowsTheCurrentKindOnEveryTick) {
     EXPECT_EQ(r.state().currentKind, SnookerOriginal);
     EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置");
 
-    // Progress is the settled share of the cloth, and never 100% before the
-    // learned picture is in use.
+    // Progress: half for the distinct moments the learner needs at least, half
+    // for the settled share of the cloth; never 100% before the learned picture
+    // is in use.
     r.table.set(KindProbe.x, KindProbe.y, ColourPoolOriginal);
     r.ui.combo = -1;
     for (int n = 0; n < TableLearner::MinCaptures - 2; ++n) {
         r.newMoment();
         r.tick();
     }
-    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，7 次）");
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 43%，7 次）");
     r.desk.windows.clear();
     r.tick();  // the game gone: the kind stays, and so does its line
-    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 0%，7 次）");
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 43%，7 次）");
 }
 
 }  // namespace
