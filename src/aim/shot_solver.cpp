@@ -27,8 +27,6 @@ int16_t saturate16(double v) {
 
 bool validSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 
-bool gameGone(const SharedState& state) { return state.gameWindow.processId == 0; }
-
 double distance(double ax, double ay, double bx, double by) {
     const double dx = ax - bx;
     const double dy = ay - by;
@@ -49,6 +47,11 @@ void drawPocketLine(Context& ctx, int slot, uint32_t colour) {
 
 }  // namespace
 
+bool gameWindowPresent(Context& ctx) {
+    const uint32_t pid = ctx.state.gameWindow.processId;
+    return pid != 0 && ctx.platform.windowProcessId(ctx.platform.findGameWindow()) == pid;
+}
+
 void computeAimPoint(Context& ctx, int slot) {
     if (!validSlot(slot)) return;
     const TableGeometry& g = ctx.state.geometry;
@@ -65,6 +68,9 @@ void computeAimPoint(Context& ctx, int slot) {
 void placeCursorOnAim(Context& ctx) {
     const AimState& aim = ctx.state.aim;
     if (!validSlot(aim.pocketIndex)) return;
+    // The point is worked out from the window's rectangle at the last tracking
+    // tick: once that window has closed, it is a point on whatever lies there now.
+    if (!gameWindowPresent(ctx)) return;
     const GameWindow& gw = ctx.state.gameWindow;
     // The sums are 16-bit screen coordinates: saturate rather than wrap.
     const int16_t x = saturate16(static_cast<double>(gw.left) + aim.aimPointX[aim.pocketIndex] + aim.aimNudgeX);
@@ -84,14 +90,15 @@ void aimAtCursor(Context& ctx) {
     // A trigger that arrives while a locate yields is dropped: the locate owns
     // the capture and markRadius until it returns.
     if (state.locating) return;
-    // Never aim at a window that the last tracking tick did not find.
-    if (gameGone(state)) return;
+    // Never aim at a window that the last tracking tick did not find, or that
+    // has closed since.
+    if (!gameWindowPresent(ctx)) return;
     if (state.currentKind < SnookerOriginal || state.currentKind > PoolEnlarged) return;
 
     const Point centre = locateBall(ctx, ctx.platform.cursorPos());
     if (!state.ballFound) return;
     // The game may have closed while the locate yielded.
-    if (gameGone(state)) return;
+    if (!gameWindowPresent(ctx)) return;
 
     Platform& platform = ctx.platform;
     const bool guides = ctx.ui.showGuides();
@@ -144,7 +151,9 @@ void resetAim(Context& ctx) {
 
 void aimTrackingTick(Context& ctx) {
     SharedState& state = ctx.state;
-    if (gameGone(state)) return;
+    // Also when the game has closed since the last tracking tick, which is up
+    // to two seconds behind: nothing is followed, drawn or placed for it.
+    if (!gameWindowPresent(ctx)) return;
 
     Platform& platform = ctx.platform;
     TableGeometry& g = state.geometry;

@@ -11,5 +11,9 @@ void resetAim(Context& ctx);
 void placeCursorOnAim(Context& ctx);
 void saveAimPoint(Context& ctx);
 void aimTrackingTick(Context& ctx);
+// Whether the game window of the last tracking tick is still on the desktop:
+// a window with the game's title, owned by the same process. The game may
+// close at any moment between two tracking ticks.
+bool gameWindowPresent(Context& ctx);
 
 }  // namespace velmora

@@ -84,6 +84,8 @@ void onHotkey(Context& ctx, int id) {
     // Tested once: after F4 has reset the aim, the line below is still drawn
     // and the cursor put back on the aim point.
     if (!s.aim.aimActive) return;
+    // An aim that outlived the game window: nothing left to tune, draw or point at.
+    if (!gameWindowPresent(ctx)) return;
 
     switch (id) {
         case KeyBank: s.aim.bankShotMode = !s.aim.bankShotMode; break;

@@ -29,12 +29,14 @@ int16_t saturate16(int64_t v) {
 struct Scan {
     Context* ctx;
     uint32_t processId;
+    bool visited = false;  // a window of the process was met
 };
 
 void scanStep(WindowHandle w, void* p) {
     Scan& scan = *static_cast<Scan*>(p);
     Context& ctx = *scan.ctx;
     if (ctx.platform.windowProcessId(w) != scan.processId) return;
+    scan.visited = true;
     if (ctx.state.windowMatched) return;
     // The game has helper windows of its own; the one we want has the table's
     // width (or its position) in its rectangle text.
@@ -75,9 +77,10 @@ bool isNotMinimised(Context& ctx) {
     return r.left != MinimisedLeft;
 }
 
-void scanGameProcessWindows(Context& ctx, uint32_t processId) {
+bool scanGameProcessWindows(Context& ctx, uint32_t processId) {
     Scan scan{&ctx, processId};
     ctx.platform.enumTopLevelWindows(&scanStep, &scan);
+    return scan.visited;
 }
 
 void trackingTick(Context& ctx) {
@@ -99,7 +102,14 @@ void trackingTick(Context& ctx) {
     }
 
     ctx.platform.setTimer(TimerId::Tzd, true);
-    scanGameProcessWindows(ctx, gw.processId);
+    const bool visited = scanGameProcessWindows(ctx, gw.processId);
+    // No window of the game has a table's width (or position) in its rectangle:
+    // the game window was resized to a size of no layout. The last window of the
+    // process the scan met is then any helper window (every thread has a hidden
+    // input-method window), so the window with the game's title is followed,
+    // while it is still there.
+    if (visited && !ctx.state.windowMatched && ctx.platform.windowProcessId(w) == gw.processId)
+        readWindowRect(ctx, w);
     ctx.state.windowMatched = false;
 
     classifyTable(ctx);

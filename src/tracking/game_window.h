@@ -12,7 +12,8 @@ std::string rectText(int left, int top, int width, int height);
 // Writes GameWindow's rectangle from the window's outer rectangle; returns its rectText.
 std::string readWindowRect(Context& ctx, WindowHandle w);
 bool isNotMinimised(Context& ctx);
-void scanGameProcessWindows(Context& ctx, uint32_t processId);
+// True when the enumeration met a window of the process.
+bool scanGameProcessWindows(Context& ctx, uint32_t processId);
 // The whole Timer1 tick: the game window, then classifyTable and layoutOverlay.
 void trackingTick(Context& ctx);
 

@@ -54,6 +54,10 @@ struct AimFixture {
                                       static_cast<int16_t>(w), static_cast<int16_t>(h)};
         state.captureWidth = static_cast<int16_t>(w);
         state.captureHeight = static_cast<int16_t>(h);
+        // The window itself on the desktop: the engine looks for it before it
+        // moves the cursor.
+        desk.windows.clear();
+        desk.addWindow(state.gameWindow.processId, desk.gameTitle, WindowRect{left, top, left + w, top + h});
         pictures.reference[kind] = clothImage(w, h);
         desk.paint(pictures.reference[kind], left, top);
     }

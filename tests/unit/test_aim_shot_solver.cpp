@@ -197,6 +197,55 @@ TEST(AimShotSolver, GameClosingDuringTheLocateLeavesCursorAndAimAlone) {
     EXPECT_TRUE(f.desk.overlayLog.empty());
 }
 
+TEST(AimShotSolver, GameWindowClosingDuringTheLocateLeavesCursorAndAimAlone) {
+    // Closed before any tracking tick noticed: processId still names the game.
+    Solver f;
+    f.disc(400, 300, 10.2);
+    f.pointAt(400, 300);
+    f.desk.onYield = [&] { f.desk.windows.clear(); };
+    aimAtCursor(f.ctx);
+    EXPECT_TRUE(f.desk.cursorMoves.empty());
+    EXPECT_FALSE(f.state.aim.aimActive);
+    EXPECT_TRUE(f.desk.overlayLog.empty());
+}
+
+TEST(AimShotSolver, NothingIsPlacedForAGameWindowThatHasClosed) {
+    // The tracking tick runs every 2 s, the aim tick every 0.5 s: between them
+    // the game may be gone, or started again elsewhere by another process.
+    struct Case { const char* name; void (*apply)(Solver&); };
+    const Case cases[] = {
+        {"closed", [](Solver& f) { f.desk.windows.clear(); }},
+        {"another process", [](Solver& f) { f.desk.windows[0].processId = 4243; }},
+        {"another window of another title",
+         [](Solver& f) { f.desk.windows[0].title = "QQGame"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Solver f;
+        f.aimAt(400, 300);
+        ASSERT_EQ(f.desk.cursorMoves.size(), 1u);
+        c.apply(f);
+        f.desk.cursorMoves.clear();
+        f.desk.overlayLog.clear();
+
+        // The cursor back on the ball: the follow step would put it on an aim point.
+        f.pointAt(401, 301);
+        aimTrackingTick(f.ctx);
+        placeCursorOnAim(f.ctx);
+        EXPECT_TRUE(f.desk.cursorMoves.empty());
+        EXPECT_TRUE(f.desk.overlayLog.empty());
+
+        // Nor does a fresh aim start on the ball.
+        f.state.aim.aimActive = false;
+        f.ui.trigger = TriggerAutomatic;
+        const int captures = f.desk.captures;
+        aimTrackingTick(f.ctx);
+        aimAtCursor(f.ctx);
+        EXPECT_EQ(f.desk.captures, captures);
+        EXPECT_TRUE(f.desk.cursorMoves.empty());
+    }
+}
+
 TEST(AimShotSolver, GuidesOffAndCursorOffSettings) {
     {
         Solver f;

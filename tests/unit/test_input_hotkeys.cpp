@@ -132,6 +132,41 @@ TEST(HotkeyF4, LineIsDrawnOnTheOverlayItsOwnResetEmptied) {
     EXPECT_TRUE(s.desk.overlayLog.empty());
 }
 
+// An aim outlives the game window: the keys must not put the cursor on a point
+// worked out from it, or draw over what lies there now.
+TEST(HotkeyAimKeys, DoNothingOnceTheGameWindowIsGone) {
+    struct Gone { const char* name; void (*apply)(Scene&); };
+    const Gone ways[] = {
+        {"closed since the last tracking tick", [](Scene& s) { s.desk.windows.clear(); }},
+        {"found gone by a tracking tick",
+         [](Scene& s) {
+             s.desk.windows.clear();
+             trackingTick(s.ctx);
+         }},
+        {"started again as another process",
+         [](Scene& s) { s.desk.windows[0] = FakeWindow{7, GamePid + 1, text::GameTitle, WindowRect{0, 0, 800, 600}}; }},
+    };
+    for (const Gone& way : ways) {
+        for (int id = 2; id <= 7; ++id) {  // F3 to F8
+            for (int mode : {NudgeOrigin, NudgeAim}) {
+                SCOPED_TRACE(::testing::Message() << way.name << ", id " << id << ", mode " << mode);
+                Scene s;
+                s.activeAim();
+                s.ui.nudge = mode;
+                way.apply(s);
+                s.desk.overlayLog.clear();
+                const Point before = s.desk.cursor;
+
+                onHotkey(s.ctx, id);
+
+                EXPECT_TRUE(s.desk.cursorMoves.empty());
+                EXPECT_EQ(s.desk.cursor, before);
+                EXPECT_TRUE(s.desk.overlayShown().empty());
+            }
+        }
+    }
+}
+
 TEST(HotkeyF2, AimsInTheHotkeyModeThenDrawsAndPlaces) {
     Scene s;
     s.ui.trigger = TriggerHotkey;

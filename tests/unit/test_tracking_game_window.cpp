@@ -149,11 +149,17 @@ const ScanCase scanCases[] = {
     {"PositionY800Qualifies",
      {{GamePid, rectOf(5, 800, 300, 200), false}, {GamePid, rectOf(0, 0, 1024, 768), true}},
      rectOf(5, 800, 300, 200)},
-    {"NoneQualifiesLastOfProcessWins",
+    // The game window resized to a size of no layout: it is followed, not a
+    // helper window of the game (such as the hidden 1 x 1 input-method window
+    // every thread has) met before or after it.
+    {"NoneQualifiesTheTitledWindowIsFollowed",
      {{GamePid, rectOf(10, 10, 300, 200), true},
-      {GamePid, rectOf(40, 50, 640, 480), false},
+      {GamePid, rectOf(0, 0, 1, 1), false},
       {9, rectOf(1, 2, 333, 444), false}},
-     rectOf(40, 50, 640, 480)},
+     rectOf(10, 10, 300, 200)},
+    {"NoneQualifiesTitledWindowLast",
+     {{GamePid, rectOf(0, 0, 1, 1), false}, {GamePid, rectOf(-350, 64, 790, 590), true}},
+     rectOf(-350, 64, 790, 590)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanGameProcess, ::testing::ValuesIn(scanCases),

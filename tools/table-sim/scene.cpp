@@ -11,6 +11,8 @@ namespace {
 
 // Keeps a typo such as an extra zero from making a disc that takes seconds to paint.
 constexpr double CoordinateLimit = 100000.0;
+// Largest window side a `size` line may ask for.
+constexpr int MaxWindowSide = 4096;
 
 bool parseNumber(const std::string& token, double& out) {
     if (token.empty()) return false;
@@ -56,6 +58,14 @@ std::string parseLine(const std::vector<std::string>& t, Scene& scene) {
         if (t.size() != 2 || !parseInt(t[1], k)) return "expected: kind N";
         if (!validKind(k)) return "kind must be 1, 2, 3 or 4";
         scene.kind = k;
+        return {};
+    }
+    if (what == "size") {
+        int w = 0, h = 0;
+        if (t.size() != 3 || !parseInt(t[1], w) || !parseInt(t[2], h)) return "expected: size W H";
+        if (w < 1 || h < 1 || w > MaxWindowSide || h > MaxWindowSide) return "size must be 1 to 4096 pixels a side";
+        scene.width = w;
+        scene.height = h;
         return {};
     }
     if (what == "ball") {

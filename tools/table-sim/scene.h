@@ -2,6 +2,7 @@
 // small text file, one item a line, `#` starts a comment:
 //
 //   kind N                    switch to table kind N (1..4) and its window size
+//   size W H                  a window of W x H pixels (1..4096) instead of the kind's size
 //   ball X Y [RADIUS] [RRGGBB] a crisp disc: every pixel (i, j) with
 //                             (i - X)^2 + (j - Y)^2 <= RADIUS^2 takes the colour
 //   rect X Y W H RRGGBB       a filled rectangle
@@ -10,7 +11,7 @@
 // fractional; RADIUS defaults to the ball radius of the scene's kind and the
 // colour to FFFFFF. A token of exactly six hex digits is a colour, anything
 // else in the third place is a radius. The last `kind` line wins and applies
-// to the whole scene.
+// to the whole scene, and so does the last `size` line.
 //
 // Portable C++: no window code, so the same parser and painter could run
 // anywhere.
@@ -47,6 +48,7 @@ struct SceneError {
 
 struct Scene {
     int kind = 0;  // 0: no `kind` line, the command line's kind holds
+    int width = 0, height = 0;  // 0: no `size` line, the kind's window size
     std::vector<SceneItem> items;
     std::vector<SceneError> errors;
 };

@@ -30,6 +30,7 @@
 
 #include "aim/overlay.h"
 #include "platform/win32/control_ids.h"
+#include "platform/win32/screen_copy.h"
 
 namespace velmora::win32 {
 
@@ -420,14 +421,10 @@ bool OverlayWindow::waitForScreen(const RECT& box, bool wantSentinel) {
     Surface& screen = screenScratch();
     if (!screen.atLeast(w, h)) return false;
     // Pixels off every monitor are never shown, so never change.
-    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const RECT desktop = virtualScreen();
     const ULONGLONG deadline = GetTickCount64() + (wantSentinel ? OwnPaintDeadlineMs : RepaintDeadlineMs);
     for (;;) {
-        HDC dc = GetDC(nullptr);
-        BitBlt(screen.dc, 0, 0, w, h, dc, left_ + box.left, top_ + box.top, SRCCOPY);
-        ReleaseDC(nullptr, dc);
+        copyFromScreen(screen.dc, 0, 0, w, h, left_ + box.left, top_ + box.top);
         GdiFlush();
         bool done = true;
         for (int y = 0; y < h && done; ++y) {

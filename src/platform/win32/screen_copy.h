@@ -1,0 +1,34 @@
+// Copying a rectangle of the screen that may reach past its edges.
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+
+namespace velmora::win32 {
+
+// The bounding rectangle of all monitors, in screen coordinates; its left and
+// top are negative when a monitor lies left of or above the primary one.
+inline RECT virtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+// Copies the w x h screen rectangle at (sx, sy) to (dx, dy) of dst, one to one.
+// Only the part on the screen goes to BitBlt: given a rectangle that crosses
+// the screen's edge, Wine copies nothing but black, not even the part that is
+// on the screen. Pixels off every monitor become black (0).
+inline void copyFromScreen(HDC dst, int dx, int dy, int w, int h, int sx, int sy) {
+    if (w <= 0 || h <= 0) return;
+    const RECT screen = virtualScreen();
+    const int left = std::max(sx, static_cast<int>(screen.left)), top = std::max(sy, static_cast<int>(screen.top));
+    const int right = std::min(sx + w, static_cast<int>(screen.right));
+    const int bottom = std::min(sy + h, static_cast<int>(screen.bottom));
+    const bool whole = left == sx && top == sy && right == sx + w && bottom == sy + h;
+    if (!whole) PatBlt(dst, dx, dy, w, h, BLACKNESS);
+    if (right <= left || bottom <= top) return;
+    HDC dc = GetDC(nullptr);
+    BitBlt(dst, dx + (left - sx), dy + (top - sy), right - left, bottom - top, dc, left, top, SRCCOPY);
+    ReleaseDC(nullptr, dc);
+}
+
+}  // namespace velmora::win32
