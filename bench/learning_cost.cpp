@@ -6,7 +6,9 @@
 //   - the learner's screen capture alone (Win32Platform::captureScreen of the
 //     picture's rectangle), and
 //   - the whole learning step of a tracking tick (learnFromScreen: capture,
-//     count, analysis, learned picture, and every 16th step a save),
+//     count, analysis, learned picture, and every 16th step a save), and
+//   - the same step while the table stays as it was (capture, compared with
+//     the previous counted one, not counted): the tick between shots,
 // per table size. Saves go to memory, never to the user's folder.
 //
 //   learning-cost.exe [STEPS]     STEPS timed steps per size, 32 by default
@@ -165,7 +167,7 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceFrequency(&frequency);
     int failures = 0;
 
-    for (TableKind kind : {SnookerOriginal, PoolEnlarged}) {
+    for (TableKind kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
         const int w = referenceWidth(kind), h = referenceHeight(kind);
         SharedState shared;
         FakeMainWindow ui;
@@ -196,17 +198,26 @@ int wmain(int argc, wchar_t** argv) {
             (toSettle < 0 ? learning : step).add(spent);
             if (toSettle < 0 && pictures.source[kind] == PictureSource::Learned) toSettle = i + 1;
         }
+        // The screen keeps showing the last moment: every step sees it again.
+        Figures still;
+        int recounted = 0;
+        for (int i = 0; i < steps; ++i) {
+            const double t0 = now(frequency);
+            recounted += learnFromScreen(ctx) ? 1 : 0;
+            still.add(now(frequency) - t0);
+        }
         const TableLearner* model = pictures.learning[kind].model.get();
         std::printf("kind %d (%d x %d)\n", static_cast<int>(kind), w, h);
         std::printf("  screen capture alone:          %s\n", capture.text().c_str());
         std::printf("  learning step, still learning: %s\n", learning.text().c_str());
         std::printf("  learning step, learned in use: %s\n", step.text().c_str());
+        std::printf("  learning step, same moment:    %s; %d counted\n", still.text().c_str(), recounted);
         std::printf("  captures to settle: %d; counted %d of %d steps; %d moments seen on the screen; %d saves\n",
                     toSettle, counted, static_cast<int>(capture.ms.size()), shown, platform.saves - savesBefore);
         std::printf("  memory: model %zu bytes, learner's capture %zu bytes, saved record %zu bytes\n",
                     model ? model->memoryBytes() : 0, pictures.learningCapture.pixels.capacity() * sizeof(uint32_t),
                     model ? model->serialize().size() : 0);
-        if (toSettle < 0) ++failures;
+        if (toSettle < 0 || recounted != 0) ++failures;
     }
     DestroyWindow(hwnd);
     return failures == 0 ? 0 : 1;

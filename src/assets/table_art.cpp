@@ -199,7 +199,15 @@ int valueNoise(int x, int y, int cell, int amp, uint32_t seed) {
     return (top * (cell - fy) + bottom * fy) / (cell * cell);
 }
 
-void paintCloth(Image& img, const TableLayout& t, const Frame& f) {
+// The woven cloth's shift of every channel at (x, y): 3 to 6 levels, lighter
+// and darker in alternating diagonal bands three pixels wide. Never 0, and the
+// cloth's channels lie well inside 6..249, so every woven pixel differs.
+int weave(int x, int y) {
+    const int depth = 3 + (((x + 2 * y) >> 1) & 3);
+    return ((x + y) / 3) % 2 == 0 ? depth : -depth;
+}
+
+void paintCloth(Image& img, const TableLayout& t, const Frame& f, bool woven) {
     const Rect& c = f.cloth;
     const int64_t w = c.x1 - c.x0, h = c.y1 - c.y0;
     for (int y = c.y0; y < c.y1; ++y) {
@@ -219,6 +227,10 @@ void paintCloth(Image& img, const TableLayout& t, const Frame& f) {
             const int edge = std::min({x - c.x0, c.x1 - 1 - x, y - c.y0, c.y1 - 1 - y});
             if (edge < 4) factor -= (4 - edge) * 10;
             row[x] = scaled(t.cloth, factor);
+            if (woven) {
+                const int d = weave(x, y);
+                row[x] = makeColour(channelR(row[x]) + d, channelG(row[x]) + d, channelB(row[x]) + d);
+            }
         }
     }
 }
@@ -296,9 +308,7 @@ void paintPockets(Image& img, const TableLayout& t) {
     }
 }
 
-}  // namespace
-
-Image renderEmptyTable(TableKind kind) {
+Image paintTable(TableKind kind, bool woven) {
     if (kind < SnookerOriginal || kind > PoolEnlarged) return Image();
     const TableLayout& t = Layouts[kind];
     const Frame f = frameOf(t);
@@ -306,7 +316,7 @@ Image renderEmptyTable(TableKind kind) {
     paintWindowFrame(img);
     paintRail(img, t, f);
     paintCushions(img, t, f);
-    paintCloth(img, t, f);
+    paintCloth(img, t, f, woven);
     if (t.snooker) {
         paintSnookerMarkings(img, t, f);
     } else {
@@ -316,5 +326,11 @@ Image renderEmptyTable(TableKind kind) {
     paintPockets(img, t);
     return img;
 }
+
+}  // namespace
+
+Image renderEmptyTable(TableKind kind) { return paintTable(kind, false); }
+
+Image renderWovenTable(TableKind kind) { return paintTable(kind, true); }
 
 }  // namespace velmora

@@ -23,4 +23,11 @@ constexpr uint32_t PocketColour = 0x000000;
 // pixels for kinds 1 to 4. KindNone (or any other value) gives an empty picture.
 Image renderEmptyTable(TableKind kind);
 
+// The same table with a woven cloth, for the simulator: a game whose cloth the
+// built-in picture does not match. Every cloth pixel the markings and pockets
+// leave uncovered is a few levels lighter or darker than in renderEmptyTable,
+// in a twill pattern; frame, title bar, rail, cushions, markings and pockets
+// are the same bytes, so the probes still name the kind.
+Image renderWovenTable(TableKind kind);
+
 }  // namespace velmora

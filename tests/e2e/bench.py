@@ -42,6 +42,8 @@ IDC_OPTION2 = (1109, 1110)
 IDC_COMMAND1 = 1112
 IDC_COMMAND2 = 1113
 IDC_COMBO1 = 1114
+IDC_LEARNSTATUS = 1116
+IDC_FORGETLEARNED = 1117
 
 # Message box button ids.
 IDOK, IDYES, IDNO = 1, 6, 7
@@ -50,6 +52,9 @@ SIM_CLASS = "VelmoraTableSim"
 GAME_TITLE = "QQGame-桌Q(2D桌球)角色版"
 
 DEADLINE = 60.0  # seconds; the tracking tick is 2 s, and on a busy machine Wine is slow to start a program
+
+# What tests measured on the way, shown in the run's closing summary (conftest.py).
+FIGURES = []
 
 
 def exe(name):
@@ -158,6 +163,7 @@ class WineSession:
         self.extra_displays = []
         self.loader_failures = loader_failures  # what Wine's loader fumbled, for the summary
         self.stuck_buttons = 0  # how often Wine believed a mouse button held between tests
+        self._user_folder = None
         try:
             self.display = XDisplay()
             self.agent = subprocess.Popen(["/usr/bin/python3", str(Path(__file__).with_name("iconify_agent.py"))],
@@ -201,6 +207,20 @@ class WineSession:
             raise RuntimeError(f"font substitutes not imported: {out} {err}")
         # Start the desktop process now, outside any test.
         run_wine(self, [exe("inspector.exe")], timeout=120)
+
+    def user_folder(self):
+        """The program's per-user folder, %LOCALAPPDATA%\\Velmora, as a Linux path;
+        asked of Wine once, since the prefix decides where it lies."""
+        if self._user_folder is None:
+            rc, out, err = run_wine(self, ["cmd", "/c", "echo", "%LOCALAPPDATA%"])
+            local = out.strip()
+            if rc != 0 or not local or "%" in local:
+                raise AssertionError(f"%LOCALAPPDATA% unknown in the prefix: {out!r} {err!r}")
+            rc, out, err = run_wine(self, ["winepath", "-u", local])
+            if rc != 0 or not out.strip():
+                raise AssertionError(f"winepath failed for {local!r}: {out!r} {err!r}")
+            self._user_folder = Path(out.strip()) / "Velmora"
+        return self._user_folder
 
     def shallow_display(self, depth):
         """A second X display of another colour depth, started on first use."""
@@ -331,7 +351,9 @@ class Bench:
                            "start-up to finish")
         return proc
 
-    def start_sim(self, kind=None, pos=None, scene=True, wait=True):
+    def start_sim(self, kind=None, pos=None, scene=True, wait=True, texture=False, picture=None):
+        """`texture`: the kind's table with another cloth, which the built-in
+        picture does not match; `picture`: a BMP file painted instead of the table."""
         args = []
         if kind is not None:
             args += ["--kind", str(kind)]
@@ -339,10 +361,24 @@ class Bench:
             args += ["--pos", f"{pos[0]},{pos[1]}"]
         if scene:
             args += ["--scene", wine_path(self.scene)]
+        if texture:
+            args += ["--texture"]
+        if picture is not None:
+            args += ["--picture", wine_path(picture)]
         proc = self.start("table-sim.exe", *args)
         if wait:
             wait_for(lambda: self.sim_window(visible_only=True), "the table simulator's window")
         return proc
+
+    def learned_files(self):
+        """The learned tables saved in the prefix: {name: Path}."""
+        folder = self.session.user_folder()
+        return {p.name: p for p in folder.glob("learned-table*.bin")} if folder.is_dir() else {}
+
+    def forget_learned(self):
+        """Removes every saved learned table, so a test starts from the built-in pictures."""
+        for path in self.learned_files().values():
+            path.unlink()
 
     def write_scene(self, text):
         """Replaces the scene file at once, so the simulator never reads half of it."""

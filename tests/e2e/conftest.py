@@ -6,7 +6,7 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))
 
-from bench import Bench, WineSession, wait_for  # noqa: E402
+from bench import FIGURES, Bench, WineSession, wait_for  # noqa: E402
 
 
 LOADER_FAILURES = []
@@ -22,7 +22,12 @@ def wine_session(tmp_path_factory):
 
 
 def pytest_terminal_summary(terminalreporter):
-    """What the bench had to mend in Wine on the way: visible, never silent."""
+    """What the tests measured, and what the bench had to mend in Wine on the
+    way: visible, never silent."""
+    if FIGURES:
+        terminalreporter.section("Figures")
+        for line in FIGURES:
+            terminalreporter.write_line(line)
     stuck = sum(s.stuck_buttons for s in SESSIONS)
     if LOADER_FAILURES or stuck:
         terminalreporter.section("Wine")
@@ -56,9 +61,11 @@ def pytest_runtest_makereport(item, call):
 @pytest.fixture
 def bench(wine_session, tmp_path):
     b = Bench(wine_session, tmp_path)
-    # A clean start: no settings, the pointer parked over the bare root window
-    # with no button held (a failed drag must not leak into the next test).
+    # A clean start: no settings, no learned table, the pointer parked over the
+    # bare root window with no button held (a failed drag must not leak into the
+    # next test).
     b.reg_delete()
+    b.forget_learned()
     b.xdo("mousemove", 1279, 1023)
     b.xdo("mouseup", 1)
     b.xdo("mouseup", 3)

@@ -1,8 +1,9 @@
 """The table simulator keeps its promises: every other end-to-end test and the
 demo stand on its window, its pixels and its scene file."""
 import pytest
+from PIL import Image
 
-from bench import GAME_TITLE, wait_for
+from bench import GAME_TITLE, wait_for, wine_path
 
 SIZES = {1: (800, 600), 2: (1024, 768), 3: (800, 600), 4: (1024, 768)}
 RADII = {1: 10.2, 2: 13.2, 3: 12.6, 4: 16.0}
@@ -137,6 +138,62 @@ rect 300 400 2 2 00FF00
     for line in (1, 7):
         assert f"scene line {line} skipped" not in sim.stderr()
     assert bench.sim_window()["rect"]["w"] == 800  # the bad kind changed nothing
+
+
+# Pocket centres of the 8/9-ball table of the original size bound its cloth.
+CLOTH_BOX = (56, 72, 743, 418)  # left, top, right, bottom
+
+
+def test_texture_changes_the_cloth_and_nothing_else(bench):
+    shots = {}
+    for texture in (False, True):
+        sim = bench.start_sim(kind=3, pos=(0, 0), scene=False, texture=texture)
+        rect = bench.sim_window()["rect"]
+        assert rect == {"x": 0, "y": 0, "w": 800, "h": 600}
+        # Once the rail under the kind probe shows, the window is painted.
+        shots[texture] = wait_for(lambda: (lambda s: s if s.getpixel((400, 30)) == (0x94, 0x5C, 0x41) else None)(
+            crop(bench.screenshot(), rect)), "the table painted")
+        sim.kill()
+        wait_for(lambda: bench.sim_window() is None, "the simulator to close")
+    plain, woven = shots[False].load(), shots[True].load()
+    x0, y0, x1, y1 = CLOTH_BOX
+    outside = [(i, j) for j in range(600) for i in range(800)
+               if not (x0 < i < x1 and y0 < j < y1) and plain[i, j] != woven[i, j]]
+    assert not outside, f"{len(outside)} pixels outside the cloth changed, e.g. {outside[:5]}"
+    # The open cloth, clear of pockets and cushions: all but the markings changed.
+    open_cloth = [(i, j) for j in range(y0 + 30, y1 - 29) for i in range(x0 + 30, x1 - 29)]
+    same = sum(1 for p in open_cloth if plain[p] == woven[p])
+    assert same * 50 < len(open_cloth), f"{same} of {len(open_cloth)} open-cloth pixels unchanged"
+
+
+def test_picture_file_is_painted_in_place_of_the_table(bench, tmp_path):
+    picture = Image.new("RGB", (300, 200))
+    picture.putdata([((i * 7) % 256, (j * 5) % 256, (i + j) % 256) for j in range(200) for i in range(300)])
+    path = tmp_path / "table.bmp"
+    picture.save(path, "BMP")  # 24-bit, bottom-up
+    bench.write_scene("ball 100 100 10 FF0000\n")
+    bench.start_sim(kind=3, picture=path)
+    rect = bench.sim_window()["rect"]
+    assert (rect["w"], rect["h"]) == (800, 600)  # the kind still sizes the window
+    base = Image.new("RGB", (800, 600), (0x20, 0x20, 0x20))  # the game's panels beyond the picture
+    base.paste(picture, (0, 0))
+    expected = paint_expected(base, [("ball", 100, 100, 10.0, (255, 0, 0))], 3)
+    wait_for_picture(bench, rect, expected, "the picture with the scene over it")
+
+
+@pytest.mark.parametrize("args, contents, message", [
+    (["--picture", "{dir}\\absent.bmp"], None, "cannot read picture"),
+    (["--picture", "{dir}\\bad.bmp"], b"BM" + bytes(60), "refused"),
+    (["--texture", "--picture", "{dir}\\bad.bmp"], b"", "usage"),
+    (["--kind", "3", "--texture", "on"], None, "usage"),
+], ids=["missing", "not-a-bmp", "both", "texture-takes-no-value"])
+def test_a_picture_it_cannot_paint_ends_it_with_a_message(bench, tmp_path, args, contents, message):
+    if contents is not None:
+        (tmp_path / "bad.bmp").write_bytes(contents)
+    sim = bench.start("table-sim.exe", *[a.format(dir=wine_path(tmp_path)) for a in args])
+    assert sim.wait_exit() == 2
+    assert message in sim.stderr()
+    assert bench.sim_window() is None
 
 
 def test_minimised_and_restored_like_a_game_window(bench):

@@ -105,6 +105,38 @@ TEST_P(EmptyTable, ClothIsGreenAndTextured) {
     EXPECT_GT(distinct, 10);
 }
 
+TEST_P(EmptyTable, WovenVariantDiffersOnlyOnTheCloth) {
+    // The simulator's other cloth: recognised as the same kind, matched by the
+    // built-in picture nowhere on the open cloth.
+    const KindCase& k = GetParam();
+    const Image plain = renderEmptyTable(k.kind);
+    const Image woven = renderWovenTable(k.kind);
+    ASSERT_EQ(woven.width, plain.width);
+    ASSERT_EQ(woven.height, plain.height);
+    EXPECT_TRUE(woven.pixels == renderWovenTable(k.kind).pixels);
+    expectRegion(woven, 400, 30, 2, k.kindColour, "kind probe");
+    expectRegion(woven, 10, 15, 2, TitleBar, "title bar probe");
+    if (k.kind == PoolEnlarged) expectRegion(woven, 36, 150, 2, 0x265A9A, "pool-enlarged probe");
+
+    // Pocket centres bound the cloth; a ball never rests within 30 pixels of them.
+    const int x0 = k.pocketX[0], x1 = k.pocketX[2], y0 = k.pocketY[1], y1 = k.pocketY[4];
+    long long open = 0, changed = 0;
+    for (int y = 0; y < plain.height; ++y) {
+        for (int x = 0; x < plain.width; ++x) {
+            const bool differs = woven.pixelAt(x, y) != plain.pixelAt(x, y);
+            if (x <= x0 || x >= x1 || y <= y0 || y >= y1) {
+                ASSERT_FALSE(differs) << "outside the cloth at (" << x << ", " << y << ")";
+            } else if (x >= x0 + 30 && x <= x1 - 30 && y >= y0 + 30 && y <= y1 - 30) {
+                ++open;
+                changed += differs ? 1 : 0;
+            }
+        }
+    }
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(woven.pixelAt(k.pocketX[s], k.pocketY[s]), static_cast<int32_t>(PocketColour));
+    // Only the markings (lines and spots) keep their bytes: well under 2%.
+    EXPECT_GT(changed * 100, open * 98) << changed << " of " << open << " open-cloth pixels differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EmptyTable, ::testing::ValuesIn(Kinds),
                          [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param.kind)); });
 

@@ -3,10 +3,15 @@
 // paints the empty table of one kind and a scene of balls and rectangles over
 // it. The scene file is polled and repainted whenever its contents change.
 //
-//   table-sim.exe [--kind N] [--pos X,Y] [--scene FILE]
+//   table-sim.exe [--kind N] [--pos X,Y] [--scene FILE] [--texture | --picture FILE.bmp]
 //
 // Kinds 1 and 3 make an 800 x 600 window, kinds 2 and 4 a 1024 x 768 one; the
 // window's outer top-left corner is at screen (X, Y), 100,100 by default.
+// --texture paints the kind's table with another cloth (renderWovenTable): the
+// same frame, rail, markings and pockets, so the kind is still recognised, but
+// no open cloth pixel the program's built-in picture expects. --picture paints
+// a 24-bit BMP instead of the built-in table, top-left at the window's corner,
+// whatever the kind; a file that cannot be read or decoded ends the program.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -16,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/bmp.h"
 #include "assets/table_art.h"
 #include "scene.h"
 #include "ui/texts.h"
@@ -33,6 +39,8 @@ struct Options {
     int x = 100;
     int y = 100;
     std::wstring scenePath;
+    bool texture = false;
+    std::wstring picturePath;
 };
 
 struct Simulator {
@@ -44,6 +52,7 @@ struct Simulator {
     std::string sceneText;
     int width = 0, height = 0;
     std::vector<uint32_t> dib;  // 0x00RRGGBB, top row first
+    velmora::Image picture;     // --picture, decoded once
 };
 
 Simulator sim;
@@ -85,8 +94,12 @@ bool readFile(const std::wstring& path, std::string& out) {
 }
 
 void render(const tablesim::Scene& scene) {
-    velmora::Image frame(tablesim::windowWidth(sim.kind), tablesim::windowHeight(sim.kind), Background);
-    velmora::Image table = velmora::renderEmptyTable(static_cast<velmora::TableKind>(sim.kind));
+    velmora::Image frame(scene.width > 0 ? scene.width : tablesim::windowWidth(sim.kind),
+                         scene.height > 0 ? scene.height : tablesim::windowHeight(sim.kind), Background);
+    const auto kind = static_cast<velmora::TableKind>(sim.kind);
+    const velmora::Image table = !sim.options.picturePath.empty() ? sim.picture
+                                 : sim.options.texture            ? velmora::renderWovenTable(kind)
+                                                                  : velmora::renderEmptyTable(kind);
     for (int y = 0; y < table.height && y < frame.height; ++y)
         for (int x = 0; x < table.width && x < frame.width; ++x)
             frame.pixels[static_cast<size_t>(y) * frame.width + x] = table.pixels[static_cast<size_t>(y) * table.width + x];
@@ -169,6 +182,10 @@ bool parseInt(const wchar_t* s, int& out) {
 bool parseOptions(int argc, wchar_t** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         std::wstring a = argv[i];
+        if (a == L"--texture") {
+            o.texture = true;
+            continue;
+        }
         if (i + 1 >= argc) return false;
         const wchar_t* value = argv[++i];
         if (a == L"--kind") {
@@ -181,9 +198,24 @@ bool parseOptions(int argc, wchar_t** argv, Options& o) {
             if (!parseInt(xs.c_str(), o.x) || !parseInt(ys.c_str(), o.y)) return false;
         } else if (a == L"--scene") {
             o.scenePath = value;
+        } else if (a == L"--picture") {
+            o.picturePath = value;
         } else {
             return false;
         }
+    }
+    return !(o.texture && !o.picturePath.empty());
+}
+
+bool loadPicture(const std::wstring& path, velmora::Image& out) {
+    std::string bytes, error;
+    if (!readFile(path, bytes)) {
+        report("cannot read picture " + toUtf8(path));
+        return false;
+    }
+    if (!velmora::decodeBmp24(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, error)) {
+        report("picture " + toUtf8(path) + " refused: " + error);
+        return false;
     }
     return true;
 }
@@ -194,10 +226,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || !parseOptions(argc, argv, sim.options)) {
-        report("usage: table-sim.exe [--kind 1..4] [--pos X,Y] [--scene FILE]");
+        report("usage: table-sim.exe [--kind 1..4] [--pos X,Y] [--scene FILE] [--texture | --picture FILE.bmp]");
         return 2;
     }
     LocalFree(argv);
+    if (!sim.options.picturePath.empty() && !loadPicture(sim.options.picturePath, sim.picture)) return 2;
     SetProcessDPIAware();  // window pixels are screen pixels at any scaling
 
     WNDCLASSEXW wc{};
