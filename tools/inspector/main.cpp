@@ -11,9 +11,13 @@
 //   "windows": with --windows, every top-level window (title, class, rectangle,
 //              visible, owning process) and the children of dialogs, where
 //              message boxes keep their text
+//   "resources": with --resources, what the process of "main" holds (null when
+//              there is no main window); see resourcesJson
 //
 // It only reads; the bench drives the program with the mouse and keyboard.
 #include <windows.h>
+#include <psapi.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <string>
@@ -188,15 +192,130 @@ std::vector<HWND> topLevelWindows(const wchar_t* cls) {
     return search.found;
 }
 
+// --- resources held by another process -----------------------------------------
+//
+// GetGuiResources is a stub in Wine (it returns 0 and ERROR_CALL_NOT_IMPLEMENTED),
+// and Wine leaves PrivateUsage at 0, so the figures come from what Wine does fill:
+//
+//   gdi_objects   live, non-stock entries of the process's GDI handle table, which
+//                 Wine keeps in the process and points the PEB's
+//                 GdiSharedHandleTable at (read with ReadProcessMemory); by type
+//                 in gdi_by_type. -1 when the table cannot be read.
+//   windows       windows of the process, top-level and every descendant: the USER
+//                 objects that can be counted from outside (menus, cursors and
+//                 icons cannot).
+//   private_bytes PagefileUsage: on Windows the process's private commit (equal to
+//                 PrivateUsage); Wine fills it with the Linux process's anonymous
+//                 resident memory plus its swap (RssAnon + VmSwap).
+//   working_set   WorkingSetSize (VmRSS under Wine).
+//   gui_resources GetGuiResources as the system answers it, with GetLastError, so
+//                 a real Windows shows real counts and Wine shows its stub.
+
+// One entry of the GDI handle table (the layout Windows and Wine share on x64).
+struct GdiHandleEntry {
+    UINT64 object;
+    ULONG owner;
+    USHORT unique;  // low 7 bits: the object's type; bit 7: a stock object
+    UCHAR type;
+    UCHAR flags;
+    UINT64 userPointer;
+};
+static_assert(sizeof(GdiHandleEntry) == 24, "GDI handle entry layout");
+constexpr size_t GdiHandleCount = 0x10000;
+constexpr size_t PebGdiSharedHandleTable = 0xf8;  // x64 PEB offset
+
+BOOL CALLBACK countWindowsOf(HWND h, LPARAM p) {
+    auto* count = reinterpret_cast<std::pair<DWORD, long>*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == count->first) {
+        ++count->second;
+        // Descendants: EnumChildWindows walks the whole tree.
+        EnumChildWindows(
+            h, [](HWND, LPARAM q) -> BOOL { ++reinterpret_cast<std::pair<DWORD, long>*>(q)->second; return TRUE; },
+            p);
+    }
+    return TRUE;
+}
+
+std::string gdiJson(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic{};
+    ULONG length = 0;
+    void* table = nullptr;
+    SIZE_T got = 0;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0 ||
+        !basic.PebBaseAddress ||
+        !ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + PebGdiSharedHandleTable,
+                           &table, sizeof table, &got) ||
+        !table)
+        return "\"gdi_objects\": -1";
+    std::vector<GdiHandleEntry> entries(GdiHandleCount);
+    if (!ReadProcessMemory(process, table, entries.data(), entries.size() * sizeof(GdiHandleEntry), &got))
+        return "\"gdi_objects\": -1";
+    struct Kind {
+        unsigned code;
+        const char* name;
+        long count;
+    } kinds[] = {{0x01, "dc", 0},      {0x41, "memory_dc", 0}, {0x04, "region", 0}, {0x08, "palette", 0},
+                 {0x09, "bitmap", 0},  {0x0a, "font", 0},      {0x10, "brush", 0},  {0x30, "pen", 0},
+                 {0x50, "ext_pen", 0}, {0, "other", 0}};
+    long total = 0;
+    for (size_t i = 0; i < got / sizeof(GdiHandleEntry); ++i) {
+        const GdiHandleEntry& e = entries[i];
+        if (!e.type || (e.unique & 0x80)) continue;  // free, or a stock object
+        ++total;
+        Kind* kind = &kinds[sizeof kinds / sizeof kinds[0] - 1];
+        for (Kind& k : kinds)
+            if (k.code == (e.unique & 0x7fu)) kind = &k;
+        ++kind->count;
+    }
+    std::string j = "\"gdi_objects\": " + std::to_string(total) + ", \"gdi_by_type\": {";
+    for (size_t i = 0; i < sizeof kinds / sizeof kinds[0]; ++i)
+        j += (i ? ", \"" : "\"") + std::string(kinds[i].name) + "\": " + std::to_string(kinds[i].count);
+    return j + "}";
+}
+
+std::string resourcesJson(HWND main) {
+    DWORD pid = 0;
+    if (!main || !GetWindowThreadProcessId(main, &pid)) return "null";
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return "{\"pid\": " + std::to_string(pid) + ", \"error\": " + std::to_string(GetLastError()) + "}";
+
+    std::string j = "{\"pid\": " + std::to_string(pid) + ", " + gdiJson(process);
+    std::pair<DWORD, long> windows{pid, 0};
+    EnumWindows(countWindowsOf, reinterpret_cast<LPARAM>(&windows));
+    j += ", \"windows\": " + std::to_string(windows.second);
+
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+        j += ", \"private_bytes\": " + std::to_string(memory.PagefileUsage);
+        j += ", \"private_usage\": " + std::to_string(memory.PrivateUsage);
+        j += ", \"working_set\": " + std::to_string(memory.WorkingSetSize);
+    }
+    SetLastError(0);
+    const DWORD gdi = GetGuiResources(process, GR_GDIOBJECTS);
+    const DWORD gdiError = GetLastError();
+    SetLastError(0);
+    const DWORD user = GetGuiResources(process, GR_USEROBJECTS);
+    const DWORD userError = GetLastError();
+    j += ", \"gui_resources\": {\"gdi\": " + std::to_string(gdi) + ", \"user\": " + std::to_string(user) +
+         ", \"error\": " + std::to_string(gdiError ? gdiError : userError) + "}";
+    CloseHandle(process);
+    return j + "}";
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    bool allWindows = false;
+    bool allWindows = false, resources = false;
     for (int i = 1; i < argc; ++i) {
         if (lstrcmpW(argv[i], L"--windows") == 0) {
             allWindows = true;
+        } else if (lstrcmpW(argv[i], L"--resources") == 0) {
+            resources = true;
         } else {
-            std::fputs("usage: inspector.exe [--windows]\n", stderr);
+            std::fputs("usage: inspector.exe [--windows] [--resources]\n", stderr);
             return 2;
         }
     }
@@ -216,6 +335,7 @@ int wmain(int argc, wchar_t** argv) {
 
     std::vector<HWND> overlays = topLevelWindows(VELMORA_OVERLAY_CLASS);
     out += ",\n\"overlay\": " + (overlays.empty() ? std::string("null") : topLevelJson(overlays[0], false));
+    if (resources) out += ",\n\"resources\": " + resourcesJson(mains.empty() ? nullptr : mains[chosen]);
 
     if (allWindows) {
         out += ",\n\"windows\": [";

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/win32/screen_copy.h"
 #include "platform/win32/utf.h"
 #include "ui/texts.h"
 
@@ -31,6 +33,34 @@ std::wstring settingsKeyPath() {
 
 UINT timerInterval(TimerId id) { return id == TimerId::Timer1 ? 2000 : 500; }
 
+// The file named by VELMORA_HOOK_TIMING and the counter's frequency; false when
+// the variable is unset (or the counter unusable): then nothing is measured.
+bool timingFile(std::wstring& path, LONGLONG& frequency) {
+    wchar_t buffer[1024];
+    const DWORD n = GetEnvironmentVariableW(L"VELMORA_HOOK_TIMING", buffer, 1024);
+    LARGE_INTEGER f{};
+    if (n == 0 || n >= 1024 || !QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return false;
+    path.assign(buffer, n);
+    frequency = f.QuadPart;
+    return true;
+}
+
+void appendToFile(const std::wstring& path, const char* text, int length) {
+    if (length <= 0) return;
+    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
+}
+
+LONGLONG counterNow() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
 // Optional measurement of the mouse hook's own time, for the test bench and
 // for anyone who suspects the hook of being slow: with VELMORA_HOOK_TIMING set
 // to a file path, the number of hook calls, the longest call and the mean call
@@ -44,20 +74,10 @@ struct HookTiming {
     LONGLONG total = 0;
     unsigned long long calls = 0;
 
-    void start() {
-        wchar_t buffer[1024];
-        const DWORD n = GetEnvironmentVariableW(L"VELMORA_HOOK_TIMING", buffer, 1024);
-        LARGE_INTEGER f{};
-        if (n == 0 || n >= 1024 || !QueryPerformanceFrequency(&f) || f.QuadPart <= 0) return;
-        path.assign(buffer, n);
-        frequency = f.QuadPart;
-        enabled = true;
-    }
+    void start() { enabled = timingFile(path, frequency); }
 
     void record(const LARGE_INTEGER& began) {
-        LARGE_INTEGER now{};
-        QueryPerformanceCounter(&now);
-        const LONGLONG took = now.QuadPart - began.QuadPart;
+        const LONGLONG took = counterNow() - began.QuadPart;
         longest = std::max(longest, took);
         total += took;
         ++calls;
@@ -72,14 +92,99 @@ struct HookTiming {
         const double mean = calls ? static_cast<double>(total) * usPerTick / static_cast<double>(calls) : 0.0;
         const int length = std::snprintf(line, sizeof line, "mouse hook: calls=%llu longest_us=%.1f mean_us=%.1f\r\n",
                                          calls, static_cast<double>(longest) * usPerTick, mean);
-        HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return;
-        DWORD written = 0;
-        if (length > 0) WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
-        CloseHandle(file);
+        appendToFile(path, line, std::min<int>(length, sizeof line - 1));
     }
 };
+
+// The same switch measures how long the triggers of an aim hold the message
+// loop: the aim tick (Tzd's WM_TIMER), a mouse event the hook posted, a hotkey.
+// For each handling dispatched from the main loop it takes the time from the
+// dispatch to the return to the loop, and the longest stretch in it without
+// pumping the queue (the locator yields to the queue between its steps). A
+// handling that captured the game window is an aim, since every locate starts
+// with a capture; the others (a tick that follows the aim, F3..F9, the shot's
+// release) are kept apart. One line per trigger is appended to the file when
+// the program ends. Unset, a dispatch and a yield pay one test of a flag each.
+struct LoopTiming {
+    enum Source { Tick, Mouse, Hotkey, SourceCount };
+    struct Figures {
+        unsigned long long handled = 0, aims = 0;
+        LONGLONG aimLongest = 0, aimTotal = 0, aimLongestUnpumped = 0, otherLongest = 0;  // counter ticks
+    };
+
+    bool enabled = false;
+    std::wstring path;
+    LONGLONG frequency = 0;
+    Figures figures[SourceCount];
+
+    // The handling under way, if any.
+    bool inside = false;
+    int yieldDepth = 0;
+    bool captured = false;
+    LONGLONG stretchBegan = 0, longestStretch = 0;
+
+    void start() { enabled = timingFile(path, frequency); }
+
+    void begin() {
+        inside = true;
+        yieldDepth = 0;
+        captured = false;
+        longestStretch = 0;
+        stretchBegan = counterNow();
+    }
+
+    void end(Source source, LONGLONG began) {
+        const LONGLONG now = counterNow();
+        if (yieldDepth == 0) longestStretch = std::max(longestStretch, now - stretchBegan);
+        inside = false;
+        Figures& f = figures[source];
+        ++f.handled;
+        const LONGLONG took = now - began;
+        if (captured) {
+            ++f.aims;
+            f.aimLongest = std::max(f.aimLongest, took);
+            f.aimTotal += took;
+            f.aimLongestUnpumped = std::max(f.aimLongestUnpumped, longestStretch);
+        } else {
+            f.otherLongest = std::max(f.otherLongest, took);
+        }
+    }
+
+    // The queue is pumped between these two: the loop is not blocked then.
+    void yieldBegins() {
+        if (yieldDepth++ == 0) longestStretch = std::max(longestStretch, counterNow() - stretchBegan);
+    }
+    void yieldEnds() {
+        if (--yieldDepth == 0) stretchBegan = counterNow();
+    }
+    // A capture made by the handling itself, not by a message handled in a yield.
+    void captureMade() {
+        if (yieldDepth == 0) captured = true;
+    }
+
+    void report() {
+        if (!enabled) return;
+        enabled = false;
+        static const char* const names[SourceCount] = {"aim tick", "mouse event", "hotkey"};
+        const double usPerTick = 1e6 / static_cast<double>(frequency);
+        auto us = [usPerTick](LONGLONG ticks) { return static_cast<double>(ticks) * usPerTick; };
+        std::string text;
+        for (int s = 0; s < SourceCount; ++s) {
+            const Figures& f = figures[s];
+            char line[256];
+            const double mean = f.aims ? us(f.aimTotal) / static_cast<double>(f.aims) : 0.0;
+            const int length = std::snprintf(
+                line, sizeof line,
+                "message loop, %s: handled=%llu aims=%llu aim_longest_us=%.1f aim_mean_us=%.1f "
+                "aim_longest_unpumped_us=%.1f other_longest_us=%.1f\r\n",
+                names[s], f.handled, f.aims, us(f.aimLongest), mean, us(f.aimLongestUnpumped), us(f.otherLongest));
+            if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
+        }
+        appendToFile(path, text.data(), static_cast<int>(text.size()));
+    }
+};
+
+LoopTiming loopTiming;
 
 HookTiming hookTiming;
 
@@ -112,7 +217,10 @@ std::wstring userFilePath(const char* name) {
 
 }  // namespace
 
-Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), overlay_(instance) { current_ = this; }
+Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), overlay_(instance) {
+    current_ = this;
+    loopTiming.start();
+}
 
 Win32Platform::~Win32Platform() {
     removeMouseHook();
@@ -214,10 +322,10 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
         std::fill(into.pixels.begin(), into.pixels.end(), 0u);
         return;
     }
+    if (loopTiming.inside) loopTiming.captureMade();
     overlay_.beginCapture(RECT{left, top, left + w, top + h});
-    HDC screen = GetDC(nullptr);
-    BitBlt(captureDc_, 0, 0, w, h, screen, left, top, SRCCOPY);
-    ReleaseDC(nullptr, screen);
+    // A window partly off the screen is captured as far as it is on it.
+    copyFromScreen(captureDc_, 0, 0, w, h, left, top);
     GdiFlush();
     overlay_.endCapture();
 
@@ -476,9 +584,39 @@ void Win32Platform::unregisterHotkey(int id) {
     if (main_) UnregisterHotKey(main_, id);
 }
 
-void Win32Platform::terminateProcess() { ExitProcess(0); }
+void Win32Platform::terminateProcess() {
+    loopTiming.report();
+    ExitProcess(0);
+}
+
+void Win32Platform::dispatch(const MSG& msg) {
+    if (!loopTiming.enabled) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        return;
+    }
+    LoopTiming::Source source = LoopTiming::SourceCount;
+    if (msg.message == WM_TIMER && msg.hwnd == main_ && msg.wParam == static_cast<WPARAM>(TimerId::Tzd))
+        source = LoopTiming::Tick;
+    else if (msg.message == WM_VELMORA_MOUSE)
+        source = LoopTiming::Mouse;
+    else if (msg.message == WM_HOTKEY)
+        source = LoopTiming::Hotkey;
+    const LONGLONG began = counterNow();
+    if (source != LoopTiming::SourceCount) loopTiming.begin();
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+    if (source != LoopTiming::SourceCount) loopTiming.end(source, began);
+}
 
 void Win32Platform::yield() {
+    const bool timed = loopTiming.inside;
+    if (timed) loopTiming.yieldBegins();
+    pumpMessages();
+    if (timed) loopTiming.yieldEnds();
+}
+
+void Win32Platform::pumpMessages() {
     MSG msg;
     for (int handled = 0; handled < MaxMessagesPerYield && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
         if (msg.message == WM_QUIT) {

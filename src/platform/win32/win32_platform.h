@@ -25,6 +25,9 @@ public:
     // Called with the id of every WM_HOTKEY while the window procedure is replaced.
     void setHotkeyHandler(std::function<void(int)> handler) { onHotkey_ = std::move(handler); }
     OverlayWindow& overlay() { return overlay_; }
+    // Hands one message of the main loop to its window procedure; with
+    // VELMORA_HOOK_TIMING set it also times the handling of the aim triggers.
+    void dispatch(const MSG& msg);
 
     WindowHandle findGameWindow() override;
     uint32_t windowProcessId(WindowHandle w) override;
@@ -63,6 +66,7 @@ private:
     static LRESULT CALLBACK hotkeyWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK mouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     bool ensureCaptureSurface(int w, int h);
+    void pumpMessages();
 
     HINSTANCE instance_;
     HWND main_ = nullptr;
