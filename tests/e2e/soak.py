@@ -596,7 +596,7 @@ def main():
             growth = after[key] - before[key]
             print(f"  {name:40} {show(before[key]):>12} {show(after[key]):>12} {show(growth):>10}")
         print("  private bytes along the way (cycles: KiB): "
-              + ", ".join(f"{done}: {b // 1024}" for done, b in series + [(args.cycles, after["private_bytes"])]))
+              + ", ".join(f"{done}: {b // 1024}" for done, b in [p for p in series if p[0] != args.cycles] + [(args.cycles, after["private_bytes"])]))
         print(f"  GDI objects by type, before: {before['gdi_by_type']}")
         print(f"                       after:  {after['gdi_by_type']}")
         g = after["gui_resources"]
