@@ -9,6 +9,7 @@
 #include "aim/learning.h"
 #include "app/app.h"
 #include "assets/reference_pictures.h"
+#include "platform/win32/file_read.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/utf.h"
 #include "platform/win32/win32_platform.h"
@@ -34,28 +35,12 @@ std::wstring exeDirectory() {
     }
 }
 
-// The whole file, or false when there is none (or it cannot be read).
+// The file, or false when there is none (or it cannot be read). Of a file far
+// larger than any table picture only enough is read for the decoder to tell
+// the player it is the wrong file.
 bool readFile(const std::wstring& path, std::vector<uint8_t>& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) != 0;
-    // Far larger than any table picture: read only enough for the decoder to
-    // tell the player it is the wrong file.
     constexpr LONGLONG Cap = 64LL * 1024 * 1024;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size.QuadPart > Cap ? Cap : size.QuadPart));
-        size_t done = 0;
-        while (ok && done < bytes.size()) {
-            DWORD got = 0;
-            const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-            ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
-            done += got;
-        }
-    }
-    CloseHandle(file);
-    return ok;
+    return readFileBytes(path, Cap, Oversize::TakeTheStart, bytes);
 }
 
 void loadReferencePictures(App& app, Platform& platform) {

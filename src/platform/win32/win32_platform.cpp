@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/file_read.h"
 #include "platform/win32/screen_copy.h"
 #include "platform/win32/utf.h"
 #include "ui/texts.h"
@@ -441,23 +442,7 @@ bool Win32Platform::writeSetting(const char* key, const std::string& value) {
 bool Win32Platform::readUserFile(const char* name, std::vector<uint8_t>& bytes) {
     const std::wstring path = userFilePath(name);
     if (path.empty()) return false;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size{};
-    bool ok = GetFileSizeEx(file, &size) != 0 && size.QuadPart <= MaxUserFileBytes;
-    if (ok) {
-        bytes.assign(static_cast<size_t>(size.QuadPart), 0);
-        size_t done = 0;
-        while (ok && done < bytes.size()) {
-            DWORD got = 0;
-            const DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
-            ok = ReadFile(file, bytes.data() + done, want, &got, nullptr) && got > 0;
-            done += got;
-        }
-    }
-    CloseHandle(file);
-    return ok;
+    return readFileBytes(path, MaxUserFileBytes, Oversize::Refuse, bytes);
 }
 
 bool Win32Platform::writeUserFile(const char* name, const std::vector<uint8_t>& bytes) {
