@@ -83,6 +83,11 @@ public:
     bool settled() const;
     // Resting balls found in the learned picture, whose place holds cloth.
     int restingBalls() const;
+    // Where they are: the circle fitted to each one's edge.
+    struct RestingBall {
+        double x = 0, y = 0, radius = 0;
+    };
+    std::vector<RestingBall> restingBallPlaces() const;
     // The reference size; settled pixels take the learned colour, the others
     // the fallback's colour at the same place (0 where the fallback has none).
     Image learnedPicture(const Image& fallback) const;
@@ -162,7 +167,7 @@ private:
     mutable long long settledInArea_ = 0;
     mutable long long heldBackInArea_ = 0;
     mutable long long unseenInArea_ = 0;
-    mutable int restingBalls_ = 0;
+    mutable std::vector<RestingBall> resting_;
     mutable Surface cloth_;
     // How far (largest channel) a learned colour may lie from the smooth cloth
     // and still be cloth: twice the cloth's own grain, within 6..48.
