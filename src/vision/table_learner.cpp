@@ -1009,22 +1009,27 @@ void TableLearner::findRestingBalls() const {
 
 // The colour under a resting ball: once a later capture shows something there
 // that looks like cloth, that; else the smooth cloth, never the ball's colour.
+// Of the cloth-like colours seen there (the latest capture's, and the others
+// kept, as when a ball that rested long has left and something else has
+// rolled over its place since), the one nearest the smooth cloth: a rim that
+// brushed the place lies further from it than the cloth does.
 uint32_t TableLearner::reconstructed(size_t p, int x, int y) const {
     const uint32_t lead = colourOf(cand_[p * Candidates]);
     const uint32_t model = cloth_.valid ? cloth_.at(x, y) : 0u;
     const uint8_t m = meta_[p];
-    if ((m & HasLast) != 0) {
-        const uint32_t last = colourOf(cand_[p * Candidates + (m & LastSlotBits)]);
-        if (last != lead && channelDistance(last, model) <= tolerance_) return last;
-    }
-    // A ball that rested long and has moved since: the cloth seen there
-    // meanwhile, the most often seen of the cloth-like colours.
-    for (int i = 1; i < Candidates; ++i) {
-        const uint32_t word = cand_[p * Candidates + i];
-        if (countOf(word) == 0) continue;
-        const uint32_t colour = colourOf(word);
-        if (colour != lead && channelDistance(colour, model) <= tolerance_) return colour;
-    }
+    uint32_t best = 0;
+    int bestDistance = tolerance_ + 1;
+    auto consider = [&](uint32_t colour) {
+        const int d = channelDistance(colour, model);
+        if (colour != lead && d < bestDistance) {
+            best = colour;
+            bestDistance = d;
+        }
+    };
+    if ((m & HasLast) != 0) consider(colourOf(cand_[p * Candidates + (m & LastSlotBits)]));
+    for (int i = 1; i < Candidates; ++i)
+        if (countOf(cand_[p * Candidates + i]) > 0) consider(colourOf(cand_[p * Candidates + i]));
+    if (bestDistance <= tolerance_) return best;
     if (model != lead) return model;
     // The ball's own colour happens to be the cloth's here: one level off.
     return (model & 0xFF00u) == 0xFF00u ? model - 0x100u : model + 0x100u;
