@@ -468,16 +468,21 @@ void TableLearner::fitCloth() const {
 //    and R + 1.5. A ray may run on past R + 1.5 into a touching ball or a
 //    cushion, but not on most rays: a badge or a logo larger than a ball,
 //    a cushion band or a pocket mouth is not a ball;
-//  - away from the pocket mouths (3 R from a pocket centre), which are dark,
-//    round and ball-sized themselves.
+//  - not a pocket mouth, which is dark, round and ball-sized itself: within
+//    1.5 R of a pocket centre never, within 3 R only with cloth between the
+//    disc and the pocket.
 // Of the centres that pass, the one with the most cloth-ended rays stands for
 // its ball (others within R are the same ball). Its centre is then refined to
-// the circle of radius R that best fits the ray ends in cloth.
+// the circle that best fits the ray ends in cloth, and then to a few
+// hundredths of a pixel from the cover its anti-aliased rim pixels show.
 //
-// The place of the ball: every pixel within R - 1 of the centre, and those up to
-// R + 1 that differ from the cloth by more than the grain. The cloth beyond is
-// left as learned, exact, so that the edge of the ball is where the locator
-// expects it.
+// The place of the ball: the pixels its drawing changed, and no others. Every
+// pixel wholly inside the fitted rim; of the rim pixels, those whose cover,
+// times how far the ball's colour lies from the cloth there, changes a
+// channel by half a level, and, where the cover is too faint for the fit to
+// tell, those whose colour stands out from the cloth towards the ball's. The
+// cloth beyond is left as learned, exact, so that the edge of the ball is
+// where the locator finds it on the true table.
 void TableLearner::findRestingBalls() const {
     const Area& a = playing_;
     const int aw = a.w();
@@ -702,14 +707,16 @@ void TableLearner::findRestingBalls() const {
     // at least half a level: just what drawing it over the cloth changes.
     struct Rim {
         double x = 0, y = 0, edge = 0;
+        double ox = 0, oy = 0;    // where the cloth's quadratic is centred
         double cloth[3][6] = {};  // per channel, a quadratic in (u - x, v - y) / R added to the smooth cloth
         double spread[3] = {};    // per channel, how far the cloth around lies from that (root mean square)
         double weight = 0;        // what the fit rests on: the samples' summed weight
+        double scatter = 1;       // how far the used samples lie from the fitted rim (root mean square)
         bool valid = false;
     };
     auto clothNear = [&](const Rim& m, int u, int v, double out[3]) {
         const uint32_t base = cloth_.at(u, v);
-        const double dx = (u - m.x) / r, dy = (v - m.y) / r;
+        const double dx = (u - m.ox) / r, dy = (v - m.oy) / r;
         const double t[6] = {1, dx, dy, dx * dx, dx * dy, dy * dy};
         for (int c = 0; c < 3; ++c) {
             double sum = static_cast<double>((base >> (8 * c)) & 0xFF);
@@ -763,8 +770,8 @@ void TableLearner::findRestingBalls() const {
         return clothAt(ou, ov) && !insideOther(self, ou, ov, 1.0);
     };
     auto refine = [&](const Circle& f, Rim& m, double fixedEdge) {
-        m.x = f.x;
-        m.y = f.y;
+        m.x = m.ox = f.x;
+        m.y = m.oy = f.y;
         const double rr = std::max(r, f.radius);
         m.edge = rr;
         // The cloth around the ball: what it adds to the smooth cloth, fitted.
@@ -815,99 +822,105 @@ void TableLearner::findRestingBalls() const {
             for (double& sp : m.spread) sp = std::sqrt(sp / static_cast<double>(ring.size()));
         }
 
-        // Each rim pixel's cover, and from it its distance from the edge.
-        // Low-contrast pixels tell their cover less surely: they weigh less.
-        struct Sample {
-            double x, y, cover, weight;
-        };
-        std::vector<Sample> samples;
-        const int reach = static_cast<int>(std::ceil(rr + 1));
-        for (int v = icy - reach; v <= icy + reach; ++v) {
-            for (int u = icx - reach; u <= icx + reach; ++u) {
-                const double d = std::hypot(u - f.x, v - f.y);
-                if (d < rr - 1.8 || d > rr + 0.8 || !a.contains(u, v) || !(meta_[static_cast<size_t>(v) * width_ + u] & Settled))
-                    continue;
-                if (insideOther(f, u, v, 1.0) || !overCloth(f, f.x, f.y, rr, u, v, d)) continue;
-                double cloth[3], ball[3];
-                clothNear(m, u, v, cloth);
-                if (!ballColourNear(m, u, v, d, ball)) continue;
-                const uint32_t here = leadAt(u, v);
-                double ek = 0, kk = 0;
-                double e[3], k[3];
-                for (int c = 0; c < 3; ++c) {
-                    e[c] = static_cast<double>((here >> (8 * c)) & 0xFF) - cloth[c];
-                    k[c] = ball[c] - cloth[c];
-                    ek += e[c] * k[c];
-                    kk += k[c] * k[c];
-                }
-                if (kk < 24.0 * 24.0) continue;
-                const double cover = ek / kk;
-                if (cover < 0.04 || cover > 0.96) continue;
-                // Not a mix of the two (a stripe's border, a number, a touching ball): left out.
-                double off = 0;
-                for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(e[c] - cover * k[c]));
-                if (off > 0.12 * std::sqrt(kk) + 3.0) continue;
-                // Where the ball's colour still changes a pixel further in (its
-                // lit side, whose shading brightens inwards, or a highlight),
-                // the colour beside the rim pixel is less sure.
-                double further[3];
-                if (!ballColourNear(m, u, v, d, further, 2.35)) continue;
-                double change = 0;
-                for (int c = 0; c < 3; ++c) change = std::max(change, std::fabs(further[c] - ball[c]));
-                const double steady = change / (0.03 * std::sqrt(kk));
-                samples.push_back(Sample{static_cast<double>(u), static_cast<double>(v), cover,
-                                         std::min(1.0, kk / (30.0 * 30.0)) / (1.0 + steady * steady)});
-            }
-        }
-        if (samples.size() < 16) return false;
-        const bool free = fixedEdge <= 0;
-        const int unknowns = free ? 3 : 2;
-        double cx = f.x, cy = f.y, edge = free ? rr : fixedEdge;
+        // Twice: the second time the rim pixels and the ball's colour beside
+        // them are read about the first fit, not the rough circle.
         double weight = 0;
-        std::vector<char> use(samples.size(), 1);
-        for (int round = 0; round < 10; ++round) {
-            double mm[3][3] = {}, g[3] = {};
-            int n = 0;
-            double sq = 0;
-            weight = 0;
-            std::vector<double> res(samples.size(), 0.0);
-            for (size_t i = 0; i < samples.size(); ++i) {
-                const double dx = cx - samples[i].x, dy = cy - samples[i].y;
-                const double dist = std::hypot(dx, dy);
-                if (dist < 1e-9) return false;
-                res[i] = dist + samples[i].cover - edge;
-                if (!use[i]) continue;
-                const double j[3] = {dx / dist, dy / dist, -1.0};
-                const double w = samples[i].weight;
-                for (int p = 0; p < 3; ++p) {
-                    for (int q = 0; q < 3; ++q) mm[p][q] += w * j[p] * j[q];
-                    g[p] -= w * j[p] * res[i];
+        for (int pass = 0; pass < 2; ++pass) {
+            // Each rim pixel's cover, and from it its distance from the edge.
+            // Low-contrast pixels tell their cover less surely: they weigh less.
+            struct Sample {
+                double x, y, cover, weight;
+            };
+            std::vector<Sample> samples;
+            const int reach = static_cast<int>(std::ceil(rr + 1));
+            for (int v = icy - reach; v <= icy + reach; ++v) {
+                for (int u = icx - reach; u <= icx + reach; ++u) {
+                    const double d = std::hypot(u - m.x, v - m.y);
+                    if (d < m.edge - 1.8 || d > m.edge + 0.8 || !a.contains(u, v) ||
+                        !(meta_[static_cast<size_t>(v) * width_ + u] & Settled))
+                        continue;
+                    if (insideOther(f, u, v, 1.0) || !overCloth(f, m.x, m.y, m.edge, u, v, d)) continue;
+                    double cloth[3], ball[3];
+                    clothNear(m, u, v, cloth);
+                    if (!ballColourNear(m, u, v, d, ball)) continue;
+                    const uint32_t here = leadAt(u, v);
+                    double ek = 0, kk = 0;
+                    double e[3], k[3];
+                    for (int c = 0; c < 3; ++c) {
+                        e[c] = static_cast<double>((here >> (8 * c)) & 0xFF) - cloth[c];
+                        k[c] = ball[c] - cloth[c];
+                        ek += e[c] * k[c];
+                        kk += k[c] * k[c];
+                    }
+                    if (kk < 24.0 * 24.0) continue;
+                    const double cover = ek / kk;
+                    if (cover < 0.04 || cover > 0.96) continue;
+                    // Not a mix of the two (a stripe's border, a number, a touching ball): left out.
+                    double off = 0;
+                    for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(e[c] - cover * k[c]));
+                    if (off > 0.12 * std::sqrt(kk) + 3.0) continue;
+                    // Where the ball's colour still changes a pixel further in
+                    // (its lit side, whose shading brightens inwards, or a
+                    // highlight), the colour beside the rim pixel is less sure.
+                    double further[3];
+                    if (!ballColourNear(m, u, v, d, further, 2.35)) continue;
+                    double change = 0;
+                    for (int c = 0; c < 3; ++c) change = std::max(change, std::fabs(further[c] - ball[c]));
+                    const double steady = change / (0.03 * std::sqrt(kk));
+                    samples.push_back(Sample{static_cast<double>(u), static_cast<double>(v), cover,
+                                             std::min(1.0, kk / (30.0 * 30.0)) / (1.0 + steady * steady)});
                 }
-                sq += res[i] * res[i];
-                weight += w;
-                ++n;
             }
-            if (n < 16) return false;
-            // Halfway, leave out what lies far from the circle so far.
-            if (round == 5) {
-                const double limit = std::max(0.12, 3.0 * std::sqrt(sq / n));
-                for (size_t i = 0; i < samples.size(); ++i) use[i] = std::fabs(res[i]) <= limit ? 1 : 0;
+            if (samples.size() < 16) return false;
+            const bool free = fixedEdge <= 0;
+            const int unknowns = free ? 3 : 2;
+            double cx = m.x, cy = m.y, edge = free ? m.edge : fixedEdge;
+            std::vector<char> use(samples.size(), 1);
+            for (int round = 0; round < 10; ++round) {
+                double mm[3][3] = {}, g[3] = {};
+                int n = 0;
+                double sq = 0;
+                weight = 0;
+                std::vector<double> res(samples.size(), 0.0);
+                for (size_t i = 0; i < samples.size(); ++i) {
+                    const double dx = cx - samples[i].x, dy = cy - samples[i].y;
+                    const double dist = std::hypot(dx, dy);
+                    if (dist < 1e-9) return false;
+                    res[i] = dist + samples[i].cover - edge;
+                    if (!use[i]) continue;
+                    const double j[3] = {dx / dist, dy / dist, -1.0};
+                    const double w = samples[i].weight;
+                    for (int p = 0; p < 3; ++p) {
+                        for (int q = 0; q < 3; ++q) mm[p][q] += w * j[p] * j[q];
+                        g[p] -= w * j[p] * res[i];
+                    }
+                    sq += res[i] * res[i];
+                    weight += w;
+                    ++n;
+                }
+                if (n < 16) return false;
+                m.scatter = std::sqrt(sq / n);
+                // Halfway, leave out what lies far from the circle so far.
+                if (round == 5) {
+                    const double limit = std::max(0.12, 3.0 * std::sqrt(sq / n));
+                    for (size_t i = 0; i < samples.size(); ++i) use[i] = std::fabs(res[i]) <= limit ? 1 : 0;
+                }
+                std::vector<double> mat(static_cast<size_t>(unknowns) * unknowns), rhs(unknowns);
+                for (int p = 0; p < unknowns; ++p) {
+                    rhs[p] = g[p];
+                    for (int q = 0; q < unknowns; ++q) mat[p * unknowns + q] = mm[p][q];
+                }
+                double delta[3] = {};
+                if (!solve(mat, rhs, unknowns, delta)) return false;
+                cx += delta[0];
+                cy += delta[1];
+                edge += delta[2];
             }
-            std::vector<double> mat(static_cast<size_t>(unknowns) * unknowns), rhs(unknowns);
-            for (int p = 0; p < unknowns; ++p) {
-                rhs[p] = g[p];
-                for (int q = 0; q < unknowns; ++q) mat[p * unknowns + q] = mm[p][q];
-            }
-            double delta[3] = {};
-            if (!solve(mat, rhs, unknowns, delta)) return false;
-            cx += delta[0];
-            cy += delta[1];
-            edge += delta[2];
+            if (std::hypot(cx - f.x, cy - f.y) > 1.0 || std::fabs(edge - rr) > 1.0) return false;
+            m.x = cx;
+            m.y = cy;
+            m.edge = edge;
         }
-        if (std::hypot(cx - f.x, cy - f.y) > 1.0 || std::fabs(edge - rr) > 1.0) return false;
-        m.x = cx;
-        m.y = cy;
-        m.edge = edge;
         m.weight = weight;
         m.valid = true;
         return true;
@@ -928,9 +941,12 @@ void TableLearner::findRestingBalls() const {
         const double cover = m.edge - d;
         if (cover >= 1.0) return true;
         if (cover <= -0.15) return false;
-        // Beside a cushion or another ball the cloth model is no guide: the
-        // rim rule without a fit, about the fitted circle where drawn covers end.
-        if (!overCloth(f, m.x, m.y, m.edge, u, v, d)) return ballPixelAt(m.x, m.y, m.edge - LeastCover / 2, u, v);
+        // Beside a cushion or another ball the cloth model is no guide: where
+        // the rim fades as the fit has it (its pixels lie within a tenth of a
+        // pixel of the fitted rim), the fit decides; else the rim rule without
+        // a fit, about the fitted circle where drawn covers end.
+        if (!overCloth(f, m.x, m.y, m.edge, u, v, d))
+            return m.scatter <= 0.1 ? cover > LeastCover / 2 : ballPixelAt(m.x, m.y, m.edge - LeastCover / 2, u, v);
         double cloth[3], ball[3];
         clothNear(m, u, v, cloth);
         if (!ballColourNear(m, u, v, d, ball)) return cover > 0;

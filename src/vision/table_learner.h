@@ -17,9 +17,10 @@
 // learned picture: ball-sized discs standing out from the smooth cloth around
 // them. Under such a ball the picture holds the cloth as it would be there,
 // modelled from the cloth around it (a smooth surface fitted to the whole
-// cloth), never the ball; the cloth just outside the ball keeps its learned,
-// exact colour. Once the ball has gone from a later capture, what that capture
-// shows there takes the model's place.
+// cloth), never the ball; the ball's place is decided to the pixel from its
+// rim fitted to a fraction of a pixel, and the cloth just outside the ball
+// keeps its learned, exact colour. Once the ball has gone from a later
+// capture, the cloth-like colour seen there since takes the model's place.
 //
 // Single-threaded like the rest of the program: the const readers rebuild a
 // cached analysis on first use after a capture.
