@@ -6,6 +6,7 @@
 // a prepared frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -155,10 +156,19 @@ BENCHMARK(BM_SaveAndLoad)->Arg(SnookerOriginal)->Arg(PoolEnlarged)->Unit(benchma
 class FrameDesktop : public FakeDesktop {
 public:
     explicit FrameDesktop(std::vector<Image> frames) : FakeDesktop(1, 1), frames_(std::move(frames)) {}
-    void captureScreen(int, int, int w, int h, Image& into) override {
-        const Image& f = frames_[next_++ % frames_.size()];
-        if (into.width != w || into.height != h) into = Image(w, h);
-        std::memcpy(into.pixels.data(), f.pixels.data(), f.pixels.size() * sizeof(uint32_t));
+    // The asked rectangle of the next frame (a whole copy moves on to the
+    // frame after; a copy of a few rows, as the learning step's check for an
+    // unchanged table takes, reads the frame the next whole copy will show).
+    void captureScreen(int left, int top, int w, int h, Image& into) override {
+        const bool whole = left == 0 && top == 0 && w == frames_.front().width && h == frames_.front().height;
+        const Image& f = frames_[(whole ? next_++ : next_) % frames_.size()];
+        if (into.width != w || into.height != h) into = Image(std::max(w, 0), std::max(h, 0));
+        for (int y = 0; y < into.height; ++y) {
+            for (int x = 0; x < into.width; ++x) {
+                const int32_t c = f.pixelAt(left + x, top + y);
+                into.row(y)[x] = c == PixelOutside ? 0u : static_cast<uint32_t>(c);
+            }
+        }
     }
     bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override {
         savedBytes = bytes.size();

@@ -23,13 +23,23 @@
 //    on each ball. A ball the true table does not let the locator find (none,
 //    unless two balls touch) is left out and counted.
 //
-//   learning_sessions [SESSIONS_PER_KIND] [CAPTURES] [STILL]   (8, 48, 6)
+// With --misses, every aim that missed is listed after its kind's row (the
+// ball, where it lies, how the locate with the learned picture differs from
+// the one with the true table, and what the picture gets wrong around the
+// ball), with a short breakdown by cause.
+//
+// --kind=N plays kind N only.
+//
+//   learning_sessions [--misses] [--kind=N] [SESSIONS_PER_KIND] [CAPTURES] [STILL]   (8, 48, 6)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "assets/ball_art.h"
@@ -37,6 +47,7 @@
 #include "bench_scene.h"
 #include "model/kinds.h"
 #include "rules/aim/shot_solver.h"
+#include "vision/locator.h"
 #include "vision/table_learner.h"
 
 using namespace velmora;
@@ -151,6 +162,24 @@ struct Tally {
     double share() const { return total ? 100.0 * static_cast<double>(exact) / static_cast<double>(total) : 0.0; }
 };
 
+// One aim that missed, and what the learned picture got wrong around the ball.
+struct Miss {
+    uint64_t seed = 0;
+    std::string ball;
+    double x = 0, y = 0;
+    bool still = false;
+    int mode = 0;
+    Point pointed;
+    double pocketRadii = 0;  // from the nearest pocket centre, in ball radii
+    double railPixels = 0;   // from the nearest edge of the playing area
+    LocateResult truth, learned;
+    double fitError = -1;  // still balls: the nearest resting ball the learner found, from the true centre
+    double fitRadius = 0, fitX = 0, fitY = 0;
+    int extra = 0, missing = 0;  // pixels within R + 3: foreign only with the learned picture / only with the true one
+    double extraNear = 99, extraFar = -99, missingNear = 99, missingFar = -99;  // their distance from the radius
+    int worstInside = 0;  // the learned picture's largest channel error within R + 3, outside the ball's changed pixels
+};
+
 struct KindFigures {
     int sessions = 0;
     std::vector<int> firstExact, allExact;  // counted captures; -1 never
@@ -159,12 +188,93 @@ struct KindFigures {
     long long notOnTrueTable = 0;
     int restingFound = 0, stillBalls = 0;
     double seconds = 0;
+    std::vector<Miss> misses;
 };
+
+bool listMisses = false;
+
+std::string describe(const BallSpec& b) {
+    static const char* looks[] = {"plain", "solid", "striped", "cue", "eight"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s #%06X", looks[static_cast<int>(b.look)], b.colour & 0xFFFFFFu);
+    return text;
+}
+
+int worstChannel(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int c = 0; c < 24; c += 8)
+        worst = std::max(worst, std::abs(static_cast<int>((a >> c) & 0xFF) - static_cast<int>((b >> c) & 0xFF)));
+    return worst;
+}
+
+LocateResult locateOn(TableKind kind, const Image& reference, const Image& frame, int mode, Point pointed) {
+    LocateInput in;
+    in.box = &frame;
+    in.reference = &reference;
+    in.start = pointed;
+    in.kindRadius = kindFacts(kind).ballRadius;
+    in.band = kindFacts(kind).band;
+    in.bandApplies = [mode] { return mode == 0; };
+    return locateInBox(in);
+}
+
+Miss describeMiss(TableKind kind, const Image& learned, const Image& empty, const Image& frame, const SessionBall& b,
+                  const std::vector<TableLearner::RestingBall>& resting, int mode, Point pointed) {
+    Miss m;
+    m.ball = describe(b.drawn);
+    m.x = b.drawn.x;
+    m.y = b.drawn.y;
+    m.still = !b.moved;
+    m.mode = mode;
+    m.pointed = pointed;
+    const KindFacts& f = kindFacts(kind);
+    const double r = f.ballRadius;
+    m.pocketRadii = 1e9;
+    for (int s = 1; s <= 6; ++s) m.pocketRadii = std::min(m.pocketRadii, std::hypot(b.drawn.x - f.pocketX[s], b.drawn.y - f.pocketY[s]) / r);
+    m.railPixels = std::min({b.drawn.x - f.pocketX[1], f.pocketX[3] - b.drawn.x, b.drawn.y - std::max(f.pocketY[1], f.pocketY[3]),
+                             std::min(f.pocketY[4], f.pocketY[6]) - b.drawn.y});
+    m.truth = locateOn(kind, empty, frame, mode, pointed);
+    m.learned = locateOn(kind, learned, frame, mode, pointed);
+    for (const TableLearner::RestingBall& rb : resting) {
+        const double e = std::hypot(rb.x - b.drawn.x, rb.y - b.drawn.y);
+        if (m.fitError < 0 || e < m.fitError) {
+            m.fitError = e;
+            m.fitRadius = rb.radius;
+            m.fitX = rb.x;
+            m.fitY = rb.y;
+        }
+    }
+    const int reach = static_cast<int>(r) + 4;
+    const int cx = static_cast<int>(std::lround(b.drawn.x)), cy = static_cast<int>(std::lround(b.drawn.y));
+    for (int y = cy - reach; y <= cy + reach; ++y) {
+        for (int x = cx - reach; x <= cx + reach; ++x) {
+            const double d = std::hypot(x - b.drawn.x, y - b.drawn.y);
+            if (d > r + 3) continue;
+            const int32_t shown = frame.pixelAt(x, y), truth = empty.pixelAt(x, y), got = learned.pixelAt(x, y);
+            const bool foreignTrue = shown != truth, foreignLearned = shown != got;
+            if (!foreignTrue) m.worstInside = std::max(m.worstInside, worstChannel(static_cast<uint32_t>(got), static_cast<uint32_t>(truth)));
+            if (foreignTrue == foreignLearned) continue;
+            if (foreignLearned) {
+                ++m.extra;
+                m.extraNear = std::min(m.extraNear, d - r);
+                m.extraFar = std::max(m.extraFar, d - r);
+            } else {
+                ++m.missing;
+                m.missingNear = std::min(m.missingNear, d - r);
+                m.missingFar = std::max(m.missingFar, d - r);
+            }
+        }
+    }
+    return m;
+}
 
 // Aims at every ball on the table from three pointed pixels in each mode:
 // exact when the cursor lands where the true table puts it.
 void aimAll(TableKind kind, const Image& learned, const Image& empty, const Image& frame,
-            const std::vector<SessionBall>& balls, KindFigures* fig, bool& any, bool& all) {
+            const std::vector<SessionBall>& balls, KindFigures* fig, bool& any, bool& all,
+            const TableLearner* learner = nullptr, uint64_t seed = 0) {
+    std::vector<TableLearner::RestingBall> resting;
+    if (learner != nullptr && listMisses) resting = learner->restingBallPlaces();
     any = false;
     all = true;
     const Point offsets[] = {{0, 0}, {3, -2}, {-4, 3}};
@@ -183,6 +293,10 @@ void aimAll(TableKind kind, const Image& learned, const Image& empty, const Imag
                 any = any || ok;
                 all = all && ok;
                 if (fig) (b.moved ? fig->moved[mode] : fig->still[mode]).add(ok);
+                if (fig && !ok && listMisses) {
+                    fig->misses.push_back(describeMiss(kind, learned, empty, frame, b, resting, mode, pointed));
+                    fig->misses.back().seed = seed;
+                }
             }
         }
     }
@@ -297,8 +411,50 @@ void runSession(TableKind kind, uint64_t seed, int captures, int stillCount, Kin
         }
     }
     bool any = false, all = false;
-    aimAll(kind, inUse, empty, frame, balls, &fig, any, all);
+    aimAll(kind, inUse, empty, frame, balls, &fig, any, all, &learner, seed);
     ++fig.sessions;
+}
+
+const char* outcomeName(const LocateResult& r) {
+    switch (r.outcome) {
+        case LocateOutcome::OnTable: return "on-table";
+        case LocateOutcome::NoEdge: return "no-edge";
+        case LocateOutcome::RadiusLimit: return "radius-limit";
+        case LocateOutcome::OutOfBand: return "out-of-band";
+        case LocateOutcome::Found: return "found";
+    }
+    return "?";
+}
+
+// Each miss on a line, then how many fall to each cause.
+void printMisses(const std::vector<Miss>& misses) {
+    static const char* modes[] = {"auto", "right", "F2"};
+    std::map<std::string, int> causes;
+    for (const Miss& m : misses) {
+        std::string cause = m.still ? "still" : "moved";
+        if (m.still && (m.fitError < 0 || m.fitError > 2)) cause += ", not found as resting";
+        else if (m.still) cause += ", found as resting";
+        if (m.pocketRadii < 4) cause += ", near a pocket";
+        else if (m.railPixels < 2 * kindFacts(FirstKind).ballRadius) cause += ", near a rail";
+        if (m.extra > 0 && m.missing == 0) cause += ", extra foreign";
+        else if (m.missing > 0 && m.extra == 0) cause += ", missing foreign";
+        else if (m.missing > 0) cause += ", extra and missing foreign";
+        else cause += ", no pixel wrong within R+3";
+        ++causes[cause];
+        std::printf("      miss seed %llu %-16s %s %-5s at (%d,%d) pocket %.1fR rail %.0fpx  true %s (%d,%d) r%.1f  "
+                    "learned %s (%d,%d) r%.1f",
+                    static_cast<unsigned long long>(m.seed), m.ball.c_str(), m.still ? "still" : "moved", modes[m.mode],
+                    m.pointed.x, m.pointed.y, m.pocketRadii, m.railPixels, outcomeName(m.truth), m.truth.centre.x,
+                    m.truth.centre.y, static_cast<double>(m.truth.radius), outcomeName(m.learned), m.learned.centre.x,
+                    m.learned.centre.y, static_cast<double>(m.learned.radius));
+        if (m.fitError >= 0 && m.fitError < 3 * kindFacts(FirstKind).ballRadius)
+            std::printf("  resting at %.2f,%.2f r%.2f, %.2f off the ball at %.2f,%.2f", m.fitX, m.fitY, m.fitRadius,
+                        m.fitError, m.x, m.y);
+        if (m.extra) std::printf("  extra %d [%+.2f,%+.2f]", m.extra, m.extraNear, m.extraFar);
+        if (m.missing) std::printf("  missing %d [%+.2f,%+.2f]", m.missing, m.missingNear, m.missingFar);
+        std::printf("  worst %d\n", m.worstInside);
+    }
+    for (const auto& [cause, n] : causes) std::printf("      %4d  %s\n", n, cause.c_str());
 }
 
 void printCaptures(const std::vector<int>& v) {
@@ -319,9 +475,17 @@ void printCaptures(const std::vector<int>& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
-    const int captures = argc > 2 ? std::max(8, std::atoi(argv[2])) : 48;
-    const int still = argc > 3 ? std::max(0, std::atoi(argv[3])) : 6;
+    std::vector<const char*> args;
+    int onlyKind = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--misses") == 0) listMisses = true;
+        else if (std::strncmp(argv[i], "--kind=", 7) == 0) onlyKind = std::atoi(argv[i] + 7);
+        else args.push_back(argv[i]);
+    }
+    const size_t n = args.size();
+    const int sessions = n > 0 ? std::max(1, std::atoi(args[0])) : 8;
+    const int captures = n > 1 ? std::max(8, std::atoi(args[1])) : 48;
+    const int still = n > 2 ? std::max(0, std::atoi(args[2])) : 6;
     std::printf("learning the empty table from game-like play: %d sessions per kind, %d counted captures each,\n"
                 "%d balls that never move, an unevenly lit cloth never seen before, 3 pointed pixels a ball\n\n",
                 sessions, captures, still);
@@ -330,6 +494,7 @@ int main(int argc, char** argv) {
     std::printf("      (captures min/median/max)\n");
     bool goalsMet = true;
     for (int k = FirstKind; k <= LastKind; ++k) {
+        if (onlyKind != 0 && k != onlyKind) continue;
         const auto kind = static_cast<TableKind>(k);
         KindFigures fig;
         const auto started = std::chrono::steady_clock::now();
@@ -349,6 +514,7 @@ int main(int argc, char** argv) {
                     fig.still[0].exact, fig.still[1].exact, fig.still[2].exact, fig.still[0].total, fig.still[1].total,
                     fig.still[2].total, fig.moved[0].exact, fig.moved[1].exact, fig.moved[2].exact, fig.moved[0].total,
                     fig.moved[1].total, fig.moved[2].total, fig.notOnTrueTable);
+        if (listMisses) printMisses(fig.misses);
         for (int m = 0; m < 3; ++m)
             goalsMet = goalsMet && fig.still[m].exact == fig.still[m].total && fig.moved[m].exact == fig.moved[m].total;
         goalsMet = goalsMet && w4 >= 99.9;

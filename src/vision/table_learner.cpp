@@ -468,16 +468,21 @@ void TableLearner::fitCloth() const {
 //    and R + 1.5. A ray may run on past R + 1.5 into a touching ball or a
 //    cushion, but not on most rays: a badge or a logo larger than a ball,
 //    a cushion band or a pocket mouth is not a ball;
-//  - away from the pocket mouths (3 R from a pocket centre), which are dark,
-//    round and ball-sized themselves.
+//  - not a pocket mouth, which is dark, round and ball-sized itself: within
+//    1.5 R of a pocket centre never, within 3 R only with cloth between the
+//    disc and the pocket.
 // Of the centres that pass, the one with the most cloth-ended rays stands for
 // its ball (others within R are the same ball). Its centre is then refined to
-// the circle of radius R that best fits the ray ends in cloth.
+// the circle that best fits the ray ends in cloth, and then to a few
+// hundredths of a pixel from the cover its anti-aliased rim pixels show.
 //
-// The place of the ball: every pixel within R - 1 of the centre, and those up to
-// R + 1 that differ from the cloth by more than the grain. The cloth beyond is
-// left as learned, exact, so that the edge of the ball is where the locator
-// expects it.
+// The place of the ball: the pixels its drawing changed, and no others. Every
+// pixel wholly inside the fitted rim; of the rim pixels, those whose cover,
+// times how far the ball's colour lies from the cloth there, changes a
+// channel by half a level, and, where the cover is too faint for the fit to
+// tell, those whose colour stands out from the cloth towards the ball's. The
+// cloth beyond is left as learned, exact, so that the edge of the ball is
+// where the locator finds it on the true table.
 void TableLearner::findRestingBalls() const {
     const Area& a = playing_;
     const int aw = a.w();
@@ -530,12 +535,23 @@ void TableLearner::findRestingBalls() const {
         return n >= coreNeeded;
     };
 
+    // A pocket's mouth is dark, round and ball-sized itself, and may darken
+    // the cloth at its edge: a disc that close to a pocket is taken for a ball
+    // only when cloth lies between it and the pocket, just outside its rim on
+    // the side facing the pocket, as it does around a ball at rest there.
     auto nearPocket = [&](double cx, double cy) {
-        const double clear = 3.0 * r;
         for (int slot = 1; slot <= 6; ++slot) {
-            const double dx = cx - pocketX_[slot];
-            const double dy = cy - pocketY_[slot];
-            if (dx * dx + dy * dy < clear * clear) return true;
+            const double dx = pocketX_[slot] - cx;
+            const double dy = pocketY_[slot] - cy;
+            const double dist = std::hypot(dx, dy);
+            if (dist >= 3.0 * r) continue;
+            if (dist < 1.5 * r) return true;
+            for (int k = -1; k <= 1; ++k) {
+                const double angle = std::atan2(dy, dx) + k * 0.5;
+                const int u = static_cast<int>(std::lround(cx + (r + 2.0) * std::cos(angle)));
+                const int v = static_cast<int>(std::lround(cy + (r + 2.0) * std::sin(angle)));
+                if (!clothAt(u, v)) return true;
+            }
         }
         return false;
     };
@@ -656,8 +672,8 @@ void TableLearner::findRestingBalls() const {
     };
     // Two cloth pixels lie up to twice the grain apart.
     const int grain = std::max(2, tolerance_ - 4);
-    auto ballPixel = [&](const Circle& f, int u, int v, double d) {
-        const double edge = std::max(r, f.radius);
+    auto ballPixelAt = [&](double cx, double cy, double edge, int u, int v) {
+        const double d = std::hypot(u - cx, v - cy);
         if (d <= edge - 0.35) return true;
         if (d >= edge + 0.35) return false;
         // The nearest cloth pixel outside the ball within two pixels.
@@ -666,7 +682,7 @@ void TableLearner::findRestingBalls() const {
             for (int i = -2; i <= 2; ++i) {
                 const int cu = u + i, cv = v + j;
                 if (i * i + j * j >= best || !clothAt(cu, cv) || insideSomeBall(cu, cv)) continue;
-                if (std::hypot(cu - f.x, cv - f.y) < edge + 0.35) continue;
+                if (std::hypot(cu - cx, cv - cy) < edge + 0.35) continue;
                 best = i * i + j * j;
                 bu = cu;
                 bv = cv;
@@ -677,15 +693,326 @@ void TableLearner::findRestingBalls() const {
         const uint32_t near = colourOf(cand_[(static_cast<size_t>(bv) * width_ + bu) * Candidates]);
         return channelDistance(here, near) > grain;
     };
+    auto ballPixel = [&](const Circle& f, int u, int v) { return ballPixelAt(f.x, f.y, std::max(r, f.radius), u, v); };
+    // The edge to a fraction of a pixel. A ball's outermost pixels are drawn
+    // over the cloth, each covering it by the share of the pixel the ball
+    // covers: a pixel whose centre lies at distance d from the ball's centre
+    // takes min(1, E - d) of the ball's colour, E being where the rim fades to
+    // nothing. From the cloth just outside the ball (the smooth cloth, with
+    // what the ball's surroundings add to it) and the ball's own colour just
+    // inside, each rim pixel tells its cover, and so its distance from the
+    // edge; the circle that fits those distances gives centre and E to a few
+    // hundredths of a pixel. A pixel is then the ball's when its cover, times
+    // how far the ball's colour lies from the cloth's, changes some channel by
+    // at least half a level: just what drawing it over the cloth changes.
+    struct Rim {
+        double x = 0, y = 0, edge = 0;
+        double ox = 0, oy = 0;    // where the cloth's quadratic is centred
+        double cloth[3][6] = {};  // per channel, a quadratic in (u - x, v - y) / R added to the smooth cloth
+        double spread[3] = {};    // per channel, how far the cloth around lies from that (root mean square)
+        double weight = 0;        // what the fit rests on: the samples' summed weight
+        double scatter = 1;       // how far the used samples lie from the fitted rim (root mean square)
+        bool valid = false;
+    };
+    auto clothNear = [&](const Rim& m, int u, int v, double out[3]) {
+        const uint32_t base = cloth_.at(u, v);
+        const double dx = (u - m.ox) / r, dy = (v - m.oy) / r;
+        const double t[6] = {1, dx, dy, dx * dx, dx * dy, dy * dy};
+        for (int c = 0; c < 3; ++c) {
+            double sum = static_cast<double>((base >> (8 * c)) & 0xFF);
+            for (int k = 0; k < 6; ++k) sum += m.cloth[c][k] * t[k];
+            out[c] = sum;
+        }
+    };
+    auto leadAt = [&](int u, int v) { return colourOf(cand_[(static_cast<size_t>(v) * width_ + u) * Candidates]); };
+    auto insideOther = [&](const Circle& self, int u, int v, double margin) {
+        for (const Circle& c : found) {
+            if (&c == &self) continue;
+            if (std::hypot(u - c.x, v - c.y) <= std::max(r, c.radius) + margin) return true;
+        }
+        return false;
+    };
+    // The ball's colour beside a rim pixel: of the pixels around its ray a
+    // little further in, the outermost one wholly inside (a ball's shading
+    // changes fast towards its rim).
+    auto ballColourNear = [&](const Rim& m, int u, int v, double d, double out[3], double inset = 1.35) {
+        const double back = std::max(0.0, m.edge - inset);
+        const double ux = (u - m.x) / std::max(d, 1e-6), uy = (v - m.y) / std::max(d, 1e-6);
+        const int pu = static_cast<int>(std::lround(m.x + ux * back));
+        const int pv = static_cast<int>(std::lround(m.y + uy * back));
+        double best = -1;
+        int bu = 0, bv = 0;
+        for (int j = -1; j <= 1; ++j) {
+            for (int i = -1; i <= 1; ++i) {
+                const int qu = pu + i, qv = pv + j;
+                const double dq = std::hypot(qu - m.x, qv - m.y);
+                if (dq > m.edge - inset + 0.3 || !a.contains(qu, qv)) continue;
+                // Off the ray by no more than a pixel.
+                if (std::fabs((qu - m.x) * uy - (qv - m.y) * ux) > 1.0) continue;
+                if (dq > best) {
+                    best = dq;
+                    bu = qu;
+                    bv = qv;
+                }
+            }
+        }
+        if (best < 0) return false;
+        const uint32_t c = leadAt(bu, bv);
+        for (int k = 0; k < 3; ++k) out[k] = static_cast<double>((c >> (8 * k)) & 0xFF);
+        return true;
+    };
+    // Whether the ball lies over cloth beside a pixel: the pixel on its ray
+    // just outside the rim is cloth (not a cushion, not another ball).
+    auto overCloth = [&](const Circle& self, double cx, double cy, double edge, int u, int v, double d) {
+        const double out = edge + 1.5;
+        const int ou = static_cast<int>(std::lround(cx + (u - cx) * out / std::max(d, 1e-6)));
+        const int ov = static_cast<int>(std::lround(cy + (v - cy) * out / std::max(d, 1e-6)));
+        return clothAt(ou, ov) && !insideOther(self, ou, ov, 1.0);
+    };
+    auto refine = [&](const Circle& f, Rim& m, double fixedEdge) {
+        m.x = m.ox = f.x;
+        m.y = m.oy = f.y;
+        const double rr = std::max(r, f.radius);
+        m.edge = rr;
+        // The cloth around the ball: what it adds to the smooth cloth, fitted.
+        const int box = static_cast<int>(std::ceil(rr + 5));
+        const int icx = static_cast<int>(std::lround(f.x)), icy = static_cast<int>(std::lround(f.y));
+        std::vector<std::array<double, 5>> ring;  // dx, dy, residual per channel
+        for (int v = icy - box; v <= icy + box; ++v) {
+            for (int u = icx - box; u <= icx + box; ++u) {
+                const double d = std::hypot(u - f.x, v - f.y);
+                if (d < rr + 1.0 || d > rr + 5.0 || !clothAt(u, v) || insideOther(f, u, v, 1.0)) continue;
+                const uint32_t here = leadAt(u, v), base = cloth_.at(u, v);
+                std::array<double, 5> e{(u - f.x) / r, (v - f.y) / r, 0, 0, 0};
+                for (int c = 0; c < 3; ++c)
+                    e[2 + c] = static_cast<double>((here >> (8 * c)) & 0xFF) - static_cast<double>((base >> (8 * c)) & 0xFF);
+                ring.push_back(e);
+            }
+        }
+        // A quadratic only where cloth surrounds the ball; beside a cushion,
+        // where it would have to reach across the ball, a constant.
+        int octants = 0;
+        for (const auto& e : ring) {
+            const double angle = std::atan2(e[1], e[0]);
+            octants |= 1 << std::clamp(static_cast<int>(std::floor((angle + Pi) / (Pi / 4))), 0, 7);
+        }
+        const bool around = octants == 0xFF;
+        const int terms = ring.empty() ? 0 : !around || ring.size() < 12 ? 1 : ring.size() >= 40 ? 6 : 3;
+        if (terms > 0) {
+            std::vector<double> ata(static_cast<size_t>(terms) * terms, 0.0);
+            std::vector<double> atb[3] = {std::vector<double>(terms, 0.0), std::vector<double>(terms, 0.0),
+                                          std::vector<double>(terms, 0.0)};
+            for (const auto& e : ring) {
+                const double t[6] = {1, e[0], e[1], e[0] * e[0], e[0] * e[1], e[1] * e[1]};
+                for (int i = 0; i < terms; ++i) {
+                    for (int j = 0; j < terms; ++j) ata[i * terms + j] += t[i] * t[j];
+                    for (int c = 0; c < 3; ++c) atb[c][i] += t[i] * e[2 + c];
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                if (!solve(ata, atb[c], terms, m.cloth[c])) return false;
+            for (const auto& e : ring) {
+                const double t[6] = {1, e[0], e[1], e[0] * e[0], e[0] * e[1], e[1] * e[1]};
+                for (int c = 0; c < 3; ++c) {
+                    double fit = 0;
+                    for (int k = 0; k < terms; ++k) fit += m.cloth[c][k] * t[k];
+                    m.spread[c] += (e[2 + c] - fit) * (e[2 + c] - fit);
+                }
+            }
+            for (double& sp : m.spread) sp = std::sqrt(sp / static_cast<double>(ring.size()));
+        }
+
+        // Twice: the second time the rim pixels and the ball's colour beside
+        // them are read about the first fit, not the rough circle.
+        double weight = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            // Each rim pixel's cover, and from it its distance from the edge.
+            // Low-contrast pixels tell their cover less surely: they weigh less.
+            struct Sample {
+                double x, y, cover, weight;
+            };
+            std::vector<Sample> samples;
+            const int reach = static_cast<int>(std::ceil(rr + 1));
+            for (int v = icy - reach; v <= icy + reach; ++v) {
+                for (int u = icx - reach; u <= icx + reach; ++u) {
+                    const double d = std::hypot(u - m.x, v - m.y);
+                    if (d < m.edge - 1.8 || d > m.edge + 0.8 || !a.contains(u, v) ||
+                        !(meta_[static_cast<size_t>(v) * width_ + u] & Settled))
+                        continue;
+                    if (insideOther(f, u, v, 1.0) || !overCloth(f, m.x, m.y, m.edge, u, v, d)) continue;
+                    double cloth[3], ball[3];
+                    clothNear(m, u, v, cloth);
+                    if (!ballColourNear(m, u, v, d, ball)) continue;
+                    const uint32_t here = leadAt(u, v);
+                    double ek = 0, kk = 0;
+                    double e[3], k[3];
+                    for (int c = 0; c < 3; ++c) {
+                        e[c] = static_cast<double>((here >> (8 * c)) & 0xFF) - cloth[c];
+                        k[c] = ball[c] - cloth[c];
+                        ek += e[c] * k[c];
+                        kk += k[c] * k[c];
+                    }
+                    if (kk < 24.0 * 24.0) continue;
+                    const double cover = ek / kk;
+                    if (cover < 0.04 || cover > 0.96) continue;
+                    // Not a mix of the two (a stripe's border, a number, a touching ball): left out.
+                    double off = 0;
+                    for (int c = 0; c < 3; ++c) off = std::max(off, std::fabs(e[c] - cover * k[c]));
+                    if (off > 0.12 * std::sqrt(kk) + 3.0) continue;
+                    // Where the ball's colour still changes a pixel further in
+                    // (its lit side, whose shading brightens inwards, or a
+                    // highlight), the colour beside the rim pixel is less sure.
+                    double further[3];
+                    if (!ballColourNear(m, u, v, d, further, 2.35)) continue;
+                    double change = 0;
+                    for (int c = 0; c < 3; ++c) change = std::max(change, std::fabs(further[c] - ball[c]));
+                    const double steady = change / (0.03 * std::sqrt(kk));
+                    samples.push_back(Sample{static_cast<double>(u), static_cast<double>(v), cover,
+                                             std::min(1.0, kk / (30.0 * 30.0)) / (1.0 + steady * steady)});
+                }
+            }
+            if (samples.size() < 16) return false;
+            const bool free = fixedEdge <= 0;
+            const int unknowns = free ? 3 : 2;
+            double cx = m.x, cy = m.y, edge = free ? m.edge : fixedEdge;
+            std::vector<char> use(samples.size(), 1);
+            for (int round = 0; round < 10; ++round) {
+                double mm[3][3] = {}, g[3] = {};
+                int n = 0;
+                double sq = 0;
+                weight = 0;
+                std::vector<double> res(samples.size(), 0.0);
+                for (size_t i = 0; i < samples.size(); ++i) {
+                    const double dx = cx - samples[i].x, dy = cy - samples[i].y;
+                    const double dist = std::hypot(dx, dy);
+                    if (dist < 1e-9) return false;
+                    res[i] = dist + samples[i].cover - edge;
+                    if (!use[i]) continue;
+                    const double j[3] = {dx / dist, dy / dist, -1.0};
+                    const double w = samples[i].weight;
+                    for (int p = 0; p < 3; ++p) {
+                        for (int q = 0; q < 3; ++q) mm[p][q] += w * j[p] * j[q];
+                        g[p] -= w * j[p] * res[i];
+                    }
+                    sq += res[i] * res[i];
+                    weight += w;
+                    ++n;
+                }
+                if (n < 16) return false;
+                m.scatter = std::sqrt(sq / n);
+                // Halfway, leave out what lies far from the circle so far.
+                if (round == 5) {
+                    const double limit = std::max(0.12, 3.0 * std::sqrt(sq / n));
+                    for (size_t i = 0; i < samples.size(); ++i) use[i] = std::fabs(res[i]) <= limit ? 1 : 0;
+                }
+                std::vector<double> mat(static_cast<size_t>(unknowns) * unknowns), rhs(unknowns);
+                for (int p = 0; p < unknowns; ++p) {
+                    rhs[p] = g[p];
+                    for (int q = 0; q < unknowns; ++q) mat[p * unknowns + q] = mm[p][q];
+                }
+                double delta[3] = {};
+                if (!solve(mat, rhs, unknowns, delta)) return false;
+                cx += delta[0];
+                cy += delta[1];
+                edge += delta[2];
+            }
+            if (std::hypot(cx - f.x, cy - f.y) > 1.0 || std::fabs(edge - rr) > 1.0) return false;
+            m.x = cx;
+            m.y = cy;
+            m.edge = edge;
+        }
+        m.weight = weight;
+        m.valid = true;
+        return true;
+    };
+    // Where the fitted edge leaves a pixel's cover small (within 0.15 of a
+    // pixel either side of E), the fit alone cannot tell, so the pixel's own
+    // colour helps: how far it lies from the cloth towards the ball's colour,
+    // against the cloth's own spread in that direction. The two readings are
+    // weighed: drawn (its cover at least what the fit says and at least the
+    // sixteenth a game's drawing gives its faintest rim pixels, within the
+    // fit's few hundredths) against not drawn, each as likely as the fitted
+    // edge makes it. Covers drawn in sixteenths end half a sixteenth inside
+    // the fitted E, where the straight fade through their averages ends.
+    constexpr double EdgeUncertainty = 0.04;
+    constexpr double LeastCover = 1.0 / 16;
+    auto rimPixel = [&](const Circle& f, const Rim& m, int u, int v) {
+        const double d = std::hypot(u - m.x, v - m.y);
+        const double cover = m.edge - d;
+        if (cover >= 1.0) return true;
+        if (cover <= -0.15) return false;
+        // Beside a cushion or another ball the cloth model is no guide: where
+        // the rim fades as the fit has it (its pixels lie within a tenth of a
+        // pixel of the fitted rim), the fit decides; else the rim rule without
+        // a fit, about the fitted circle where drawn covers end.
+        if (!overCloth(f, m.x, m.y, m.edge, u, v, d))
+            return m.scatter <= 0.1 ? cover > LeastCover / 2 : ballPixelAt(m.x, m.y, m.edge - LeastCover / 2, u, v);
+        double cloth[3], ball[3];
+        clothNear(m, u, v, cloth);
+        if (!ballColourNear(m, u, v, d, ball)) return cover > 0;
+        const uint32_t here = leadAt(u, v);
+        double ek = 0, kk = 0, noise = 0, largest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const double k = ball[c] - cloth[c];
+            ek += (static_cast<double>((here >> (8 * c)) & 0xFF) - cloth[c]) * k;
+            kk += k * k;
+            noise += k * k * (m.spread[c] * m.spread[c] + 0.25);
+            largest = std::max(largest, std::fabs(k));
+        }
+        if (kk <= 0) return cover > 0;
+        if (cover >= 0.15) return cover * largest >= 0.5;
+        const double contrast = std::sqrt(kk);
+        const double along = ek / contrast;  // levels from the cloth towards the ball
+        const double sigma = std::sqrt(noise / kk);
+        // Drawn, it lies at least a least cover's worth towards the ball; how
+        // much further, only as sure as the fitted edge and the sixteenths.
+        const double drawnMean = std::max(cover, LeastCover) * contrast;
+        const double below = std::clamp(cover - LeastCover, 0.0, LeastCover / 2 + EdgeUncertainty);
+        const double drawnSigma = std::hypot(sigma, (along < drawnMean ? below : LeastCover / 2 + EdgeUncertainty) * contrast);
+        const double prior = 0.5 * std::erfc(-(cover - LeastCover / 2) / (EdgeUncertainty * std::sqrt(2.0)));
+        auto density = [](double x, double mean, double sd) {
+            const double z = (x - mean) / sd;
+            return std::exp(-0.5 * z * z) / sd;
+        };
+        return prior * density(along, drawnMean, drawnSigma) > (1 - prior) * density(along, 0.0, sigma);
+    };
+
+    // Every ball of a layout is drawn at the same size, so its rim fades out
+    // at the same E: taken from all of them at once (the median, weighted by
+    // what each fit rests on), each ball's centre is then fitted alone, which
+    // a ball of little contrast on one side (a green ball's lit side) cannot
+    // otherwise pin down.
+    std::vector<Rim> rims(found.size());
+    std::vector<std::pair<double, double>> edges;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (refine(found[i], rims[i], 0.0)) edges.emplace_back(rims[i].edge, rims[i].weight);
+    if (edges.size() >= 2) {
+        std::sort(edges.begin(), edges.end());
+        double total = 0;
+        for (const auto& e : edges) total += e.second;
+        double seen = 0, common = edges.back().first;
+        for (const auto& e : edges) {
+            seen += e.second;
+            if (seen * 2 >= total) {
+                common = e.first;
+                break;
+            }
+        }
+        for (size_t i = 0; i < found.size(); ++i) {
+            Rim again;
+            if (refine(found[i], again, common)) rims[i] = again;
+        }
+    }
     const int reach = static_cast<int>(std::ceil(r + 2.5));
-    for (const Circle& f : found) {
-        ++restingBalls_;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const Circle& f = found[i];
+        const Rim& rim = rims[i];
+        resting_.push_back(rim.valid ? RestingBall{rim.x, rim.y, rim.edge} : RestingBall{f.x, f.y, f.radius});
         const int icx = static_cast<int>(std::lround(f.x)), icy = static_cast<int>(std::lround(f.y));
         for (int v = icy - reach; v <= icy + reach; ++v) {
             for (int u = icx - reach; u <= icx + reach; ++u) {
                 if (!a.contains(u, v)) continue;
-                const double d = std::hypot(u - f.x, v - f.y);
-                if (!ballPixel(f, u, v, d)) continue;
+                if (!(rim.valid ? rimPixel(f, rim, u, v) : ballPixel(f, u, v))) continue;
                 uint8_t& m = meta_[static_cast<size_t>(v) * width_ + u];
                 if (!(m & HeldBack)) {
                     m |= HeldBack;
@@ -698,14 +1025,27 @@ void TableLearner::findRestingBalls() const {
 
 // The colour under a resting ball: once a later capture shows something there
 // that looks like cloth, that; else the smooth cloth, never the ball's colour.
+// Of the cloth-like colours seen there (the latest capture's, and the others
+// kept, as when a ball that rested long has left and something else has
+// rolled over its place since), the one nearest the smooth cloth: a rim that
+// brushed the place lies further from it than the cloth does.
 uint32_t TableLearner::reconstructed(size_t p, int x, int y) const {
     const uint32_t lead = colourOf(cand_[p * Candidates]);
     const uint32_t model = cloth_.valid ? cloth_.at(x, y) : 0u;
     const uint8_t m = meta_[p];
-    if ((m & HasLast) != 0) {
-        const uint32_t last = colourOf(cand_[p * Candidates + (m & LastSlotBits)]);
-        if (last != lead && channelDistance(last, model) <= tolerance_) return last;
-    }
+    uint32_t best = 0;
+    int bestDistance = tolerance_ + 1;
+    auto consider = [&](uint32_t colour) {
+        const int d = channelDistance(colour, model);
+        if (colour != lead && d < bestDistance) {
+            best = colour;
+            bestDistance = d;
+        }
+    };
+    if ((m & HasLast) != 0) consider(colourOf(cand_[p * Candidates + (m & LastSlotBits)]));
+    for (int i = 1; i < Candidates; ++i)
+        if (countOf(cand_[p * Candidates + i]) > 0) consider(colourOf(cand_[p * Candidates + i]));
+    if (bestDistance <= tolerance_) return best;
     if (model != lead) return model;
     // The ball's own colour happens to be the cloth's here: one level off.
     return (model & 0xFF00u) == 0xFF00u ? model - 0x100u : model + 0x100u;
@@ -717,7 +1057,7 @@ void TableLearner::analyse() const {
     settledInArea_ = 0;
     heldBackInArea_ = 0;
     unseenInArea_ = 0;
-    restingBalls_ = 0;
+    resting_.clear();
     cloth_ = Surface{};
 
     if (window_ >= MinCaptures) {
@@ -753,7 +1093,12 @@ double TableLearner::settledFraction() const {
 
 int TableLearner::restingBalls() const {
     analyse();
-    return restingBalls_;
+    return static_cast<int>(resting_.size());
+}
+
+std::vector<TableLearner::RestingBall> TableLearner::restingBallPlaces() const {
+    analyse();
+    return resting_;
 }
 
 // Pixels under resting balls count as known here: the cloth there is modelled.

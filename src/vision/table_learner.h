@@ -17,9 +17,10 @@
 // learned picture: ball-sized discs standing out from the smooth cloth around
 // them. Under such a ball the picture holds the cloth as it would be there,
 // modelled from the cloth around it (a smooth surface fitted to the whole
-// cloth), never the ball; the cloth just outside the ball keeps its learned,
-// exact colour. Once the ball has gone from a later capture, what that capture
-// shows there takes the model's place.
+// cloth), never the ball; the ball's place is decided to the pixel from its
+// rim fitted to a fraction of a pixel, and the cloth just outside the ball
+// keeps its learned, exact colour. Once the ball has gone from a later
+// capture, the cloth-like colour seen there since takes the model's place.
 //
 // Single-threaded like the rest of the program: the const readers rebuild a
 // cached analysis on first use after a capture.
@@ -83,6 +84,11 @@ public:
     bool settled() const;
     // Resting balls found in the learned picture, whose place holds cloth.
     int restingBalls() const;
+    // Where they are: the circle fitted to each one's edge.
+    struct RestingBall {
+        double x = 0, y = 0, radius = 0;
+    };
+    std::vector<RestingBall> restingBallPlaces() const;
     // The reference size; settled pixels take the learned colour, the others
     // the fallback's colour at the same place (0 where the fallback has none).
     Image learnedPicture(const Image& fallback) const;
@@ -162,7 +168,7 @@ private:
     mutable long long settledInArea_ = 0;
     mutable long long heldBackInArea_ = 0;
     mutable long long unseenInArea_ = 0;
-    mutable int restingBalls_ = 0;
+    mutable std::vector<RestingBall> resting_;
     mutable Surface cloth_;
     // How far (largest channel) a learned colour may lie from the smooth cloth
     // and still be cloth: twice the cloth's own grain, within 6..48.

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/ball_art.h"
+#include "assets/table_art.h"
+#include "vision/locator.h"
 #include "vision/table_learner.h"
 #include "model/kinds.h"
 
@@ -627,6 +630,178 @@ TEST(TableLearner, RandomlyDamagedRecordsAreHandled) {
     }
     // Some edits behind a valid checksum make a sound record; most do not.
     EXPECT_LT(accepted, 60);
+}
+
+// --- resting balls drawn as a game draws them ------------------------------------
+
+// A game-like table: the kind's table under a lit cloth, balls painted with
+// anti-aliased rims at fractional centres, some resting and the others placed
+// anew on open cloth in every capture.
+struct GameLikeTable {
+    TableKind kind;
+    double r;
+    Image empty;
+    std::vector<uint8_t> open;
+
+    GameLikeTable(TableKind k, uint32_t seed)
+        : kind(k), r(kindFacts(k).ballRadius), empty(renderEmptyTable(k)), open(openClothMask(k)) {
+        lightCloth(empty, k, seed);
+    }
+
+    bool onOpenCloth(double x, double y) const {
+        const int i = static_cast<int>(std::lround(x)), j = static_cast<int>(std::lround(y));
+        return i >= 0 && j >= 0 && i < empty.width && j < empty.height && open[static_cast<size_t>(j) * empty.width + i] != 0;
+    }
+    // The centre and eight points R - 1 around it on open cloth, as a ball lies.
+    bool place(double x, double y) const {
+        bool ok = onOpenCloth(x, y);
+        for (int k = 0; k < 8 && ok; ++k)
+            ok = onOpenCloth(x + (r - 1) * std::cos(k * 0.7853981634), y + (r - 1) * std::sin(k * 0.7853981634));
+        return ok;
+    }
+
+    BallSpec ball(double x, double y, uint32_t colour, BallLook look, int number = 0) const {
+        return BallSpec{x, y, r, colour, look, number};
+    }
+
+    Image frame(const std::vector<BallSpec>& balls) const {
+        Image img = empty;
+        for (const BallSpec& b : balls) paintBall(img, b);
+        return img;
+    }
+
+    // Moving balls for one capture: on open cloth, clear of each other and of `keepClear`.
+    std::vector<BallSpec> scatter(Rng& rng, int n, const std::vector<BallSpec>& keepClear) const {
+        std::vector<BallSpec> placed;
+        for (int attempt = 0; attempt < 4000 && static_cast<int>(placed.size()) < n; ++attempt) {
+            const double x = rng.range(0, empty.width * 16 - 1) / 16.0, y = rng.range(0, empty.height * 16 - 1) / 16.0;
+            if (!place(x, y)) continue;
+            bool apart = true;
+            for (const std::vector<BallSpec>* list : {static_cast<const std::vector<BallSpec>*>(&placed), &keepClear})
+                for (const BallSpec& o : *list) apart = apart && std::hypot(o.x - x, o.y - y) > 2 * r + 2;
+            if (apart) placed.push_back(ball(x, y, PoolBallColour(1 + static_cast<int>(placed.size()) % 7), BallLook::Solid));
+        }
+        return placed;
+    }
+};
+
+// Locates from the pointed pixel as the automatic trigger does (the size
+// check on), in a whole-window capture.
+LocateResult locateWith(TableKind kind, const Image& reference, const Image& frame, Point pointed) {
+    LocateInput in;
+    in.box = &frame;
+    in.reference = &reference;
+    in.start = pointed;
+    in.kindRadius = kindFacts(kind).ballRadius;
+    in.band = kindFacts(kind).band;
+    in.bandApplies = [] { return true; };
+    return locateInBox(in);
+}
+
+// Resting balls of several looks and places while others move: in the learned
+// picture the pixels around each resting ball are foreign to the capture where
+// the ball's drawing changed the true cloth and nowhere else, but for at most
+// two of its faintest rim pixels (a sixteenth's cover, within a fifth of a
+// pixel of the drawn edge, may lie below what the cloth's grain lets one
+// tell), so the locator finds each one as on the true table from several
+// pointed pixels, in the automatic mode's size check too. The cases are those
+// the rim is hardest on: a green ball on green cloth, a striped ball whose band
+// is the cloth's green, a dark ball, and balls close beside a pocket, where the
+// pocket's dark mouth must not make them be taken for part of it.
+TEST(TableLearner, GameLikeRestingBallsKeepTheirExactEdges) {
+    struct Case {
+        const char* name;
+        TableKind kind;
+        double x, y;
+        uint32_t colour;
+        BallLook look;
+        int number;
+    };
+    const Case cases[] = {
+        {"snooker green in the open", SnookerOriginal, 295.87, 110.56, SnookerBallColour(SnookerBall::Green), BallLook::Solid, 0},
+        {"snooker green, enlarged", SnookerEnlarged, 255.95, 271.04, SnookerBallColour(SnookerBall::Green), BallLook::Solid, 0},
+        {"pool green-striped fourteen", PoolOriginal, 601.5, 159.22, PoolBallColour(14), BallLook::Striped, 14},
+        {"the eight", PoolEnlarged, 593.4, 344.7, PoolBallColour(8), BallLook::Eight, 8},
+        {"beside a middle pocket", PoolOriginal, 404.3, 381.6, PoolBallColour(10), BallLook::Striped, 10},
+        {"beside a corner pocket", SnookerEnlarged, 948.2, 523.4, SnookerBallColour(SnookerBall::Red), BallLook::Solid, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GameLikeTable t(c.kind, 77);
+        ASSERT_TRUE(t.place(c.x, c.y)) << "the case's ball must lie on open cloth";
+        // The case's ball and a red one in the open, both resting.
+        const std::vector<BallSpec> resting = {t.ball(c.x, c.y, c.colour, c.look, c.number),
+                                               t.ball(t.empty.width * 0.5 + 0.3, t.empty.height * 0.5 - 0.4,
+                                                      PoolBallColour(3), BallLook::Solid, 3)};
+        TableLearner learner(c.kind);
+        Rng rng(500 + static_cast<uint64_t>(c.kind));
+        for (int i = 0; i < 24; ++i) {
+            std::vector<BallSpec> balls = t.scatter(rng, 6, resting);
+            balls.insert(balls.end(), resting.begin(), resting.end());
+            ASSERT_TRUE(learner.addCapture(t.frame(balls)));
+        }
+        EXPECT_EQ(learner.restingBalls(), 2);
+        const Image learned = learner.learnedPicture(renderEmptyTable(c.kind));
+        const Image shown = t.frame(resting);
+        for (const BallSpec& b : resting) {
+            int wrong = 0;
+            for (int y = static_cast<int>(b.y - t.r) - 3; y <= static_cast<int>(b.y + t.r) + 3; ++y) {
+                for (int x = static_cast<int>(b.x - t.r) - 3; x <= static_cast<int>(b.x + t.r) + 3; ++x) {
+                    const bool drawn = shown.pixelAt(x, y) != t.empty.pixelAt(x, y);
+                    const bool foreign = shown.pixelAt(x, y) != learned.pixelAt(x, y);
+                    if (foreign == drawn) continue;
+                    ++wrong;
+                    // The drawn edge lies a sixteenth inside the radius.
+                    EXPECT_LE(std::fabs(std::hypot(x - b.x, y - b.y) - (t.r - 1.0 / 16)), 0.2)
+                        << "at " << x << "," << y << " (" << (drawn ? "drawn" : "cloth") << ")";
+                }
+            }
+            EXPECT_LE(wrong, 2) << "around the ball at " << b.x << "," << b.y;
+            const Point centre{static_cast<int32_t>(std::lround(b.x)), static_cast<int32_t>(std::lround(b.y))};
+            for (const Point o : {Point{0, 0}, Point{3, -2}, Point{-4, 3}}) {
+                const Point pointed{centre.x + o.x, centre.y + o.y};
+                const LocateResult want = locateWith(c.kind, t.empty, shown, pointed);
+                const LocateResult got = locateWith(c.kind, learned, shown, pointed);
+                EXPECT_EQ(got.outcome, want.outcome);
+                EXPECT_EQ(got.centre, want.centre);
+            }
+        }
+    }
+}
+
+// A ball that rested through most captures and then left: the cloth seen
+// there since is taken for its place, even when the latest capture shows
+// another ball rolling over part of it, where the smooth cloth would be only
+// close to the true cloth.
+TEST(TableLearner, ThePlaceOfABallThatLeftTakesTheClothSeenSince) {
+    const GameLikeTable t(PoolOriginal, 91);
+    const BallSpec stayed = t.ball(300.4, 220.7, PoolBallColour(2), BallLook::Solid, 2);
+    TableLearner learner(PoolOriginal);
+    Rng rng(17);
+    for (int i = 0; i < 20; ++i) {
+        std::vector<BallSpec> balls = t.scatter(rng, 6, {stayed});
+        balls.push_back(stayed);
+        ASSERT_TRUE(learner.addCapture(t.frame(balls)));
+    }
+    ASSERT_EQ(learner.restingBalls(), 1);
+    // It leaves: one capture shows the cloth there, the next a ball rolling
+    // across half of its place.
+    ASSERT_TRUE(learner.addCapture(t.frame(t.scatter(rng, 6, {stayed}))));
+    const BallSpec rolling = t.ball(stayed.x + t.r, stayed.y, PoolBallColour(13), BallLook::Striped, 13);
+    std::vector<BallSpec> last = t.scatter(rng, 5, {stayed, rolling});
+    last.push_back(rolling);
+    ASSERT_TRUE(learner.addCapture(t.frame(last)));
+
+    const Image learned = learner.learnedPicture(renderEmptyTable(PoolOriginal));
+    int checked = 0;
+    for (int y = static_cast<int>(stayed.y - t.r); y <= static_cast<int>(stayed.y + t.r) + 1; ++y) {
+        for (int x = static_cast<int>(stayed.x - t.r); x <= static_cast<int>(stayed.x + t.r) + 1; ++x) {
+            if (std::hypot(x - stayed.x, y - stayed.y) > t.r - 1) continue;
+            ASSERT_EQ(learned.pixelAt(x, y), t.empty.pixelAt(x, y)) << "at " << x << "," << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 300);
 }
 
 }  // namespace
