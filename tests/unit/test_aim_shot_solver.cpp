@@ -376,10 +376,15 @@ TEST(AimShotSolver, TickTableTestIsStrict) {
         f.state.aim.aimActive = false;
         f.ui.trigger = TriggerAutomatic;
         f.pointAt(c.x, c.y);
+        const int searches = f.desk.windowSearches;
         aimTrackingTick(f.ctx);
         EXPECT_EQ(f.desk.captures, c.inside ? 1 : 0);
         EXPECT_EQ(describe(f.desk.overlayLog), (Lines{"clear"}));
         EXPECT_TRUE(f.desk.cursorMoves.empty());
+        // Off the table the tick only clears: it never looks for the game window.
+        if (!c.inside) {
+            EXPECT_EQ(f.desk.windowSearches, searches);
+        }
     }
 }
 
@@ -577,6 +582,13 @@ TEST(AimShotSolver, TickDoesNothingWhenTheGameIsGone) {
     EXPECT_TRUE(f.desk.overlayLog.empty());
     EXPECT_TRUE(f.desk.cursorMoves.empty());
     EXPECT_EQ(f.state.aim.savedAimY, 0);
+
+    // Off the table it empties the overlay, as for a game still there: nothing
+    // of an aim at a closed game stays on the screen.
+    f.pointAt(400, 700);
+    aimTrackingTick(f.ctx);
+    EXPECT_EQ(describe(f.desk.overlayLog), (Lines{"clear"}));
+    EXPECT_TRUE(f.desk.cursorMoves.empty());
 }
 
 }  // namespace

@@ -153,23 +153,24 @@ void resetAim(Context& ctx) {
 
 void aimTrackingTick(Context& ctx) {
     SharedState& state = ctx.state;
-    // Also when the game has closed since the last tracking tick, which is up
-    // to two seconds behind: nothing is followed, drawn or placed for it.
-    if (!gameWindowPresent(ctx)) return;
-
     Platform& platform = ctx.platform;
     TableGeometry& g = state.geometry;
     AimState& aim = state.aim;
     const float R = state.markRadius;
 
+    // Also when the game has closed since the last tracking tick, which is up
+    // to two seconds behind: nothing is followed, drawn or placed for it. The
+    // look at the window list costs two trips to the window server (under
+    // Wine), so it is made only by a tick that is about to draw, aim or place:
+    // with the cursor off the table the tick only empties the overlay.
     if (ctx.ui.showGuides() && aim.bankShotMode) {
+        if (!gameWindowPresent(ctx)) return;
         if (ctx.ui.tableOption(TableOption::TwoCushion))
             drawBankPaths(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY);
         else
             drawBankLines(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY);
         return;
     }
-    platform.clearOverlay();
 
     const Point cursor = platform.cursorPos();
     const int cx = cursor.x - state.gameWindow.left;
@@ -180,7 +181,12 @@ void aimTrackingTick(Context& ctx) {
     const auto fy = static_cast<float>(cy);
     const bool onTable = static_cast<float>(g.pocketX[1]) - R < fx && fx < static_cast<float>(g.pocketX[3]) + R &&
                          static_cast<float>(g.pocketY[2]) - R < fy && fy < static_cast<float>(g.pocketY[5]) + R;
-    if (!onTable) return;
+    if (!onTable) {
+        platform.clearOverlay();
+        return;
+    }
+    if (!gameWindowPresent(ctx)) return;
+    platform.clearOverlay();
 
     if (!aim.aimActive && ctx.ui.triggerMode() == TriggerAutomatic) {
         aimAtCursor(ctx, GamePresence::Checked);
