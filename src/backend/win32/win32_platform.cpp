@@ -93,8 +93,15 @@ WindowHandle Win32Platform::findGameWindow() {
 
 uint32_t Win32Platform::windowProcessId(WindowHandle w) {
     if (!w) return 0;
+    const HWND hwnd = reinterpret_cast<HWND>(w);
+    // Each window of another process is a trip to the window server under
+    // Wine, and the tracking tick asks about every top-level window.
+    if (enumerating_)
+        for (const auto& [window, pid] : owners_)
+            if (window == hwnd) return pid;
     DWORD pid = 0;
-    if (!GetWindowThreadProcessId(reinterpret_cast<HWND>(w), &pid)) return 0;
+    if (!GetWindowThreadProcessId(hwnd, &pid)) return 0;
+    if (enumerating_) owners_.emplace_back(hwnd, pid);
     return pid;
 }
 
@@ -102,14 +109,34 @@ void Win32Platform::enumTopLevelWindows(void (*step)(WindowHandle, void*), void*
     struct Visit {
         void (*step)(WindowHandle, void*);
         void* context;
-    } visit{step, context};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* v = reinterpret_cast<Visit*>(lParam);
-            v->step(reinterpret_cast<WindowHandle>(hwnd), v->context);
-            return TRUE;  // every window is visited
-        },
-        reinterpret_cast<LPARAM>(&visit));
+        std::vector<HWND> met;
+    } visit{step, context, {}};
+    const bool outer = !enumerating_;
+    enumerating_ = true;
+    // The top-level windows of our desktop, in the system's order, as
+    // EnumWindows lists them; EnumWindows itself asks the window server (under
+    // Wine) whether each window still exists before handing it over, which a
+    // step that asks about the window finds out anyway. The desktop is named:
+    // with none, Wine lists the message-only windows too.
+    const WNDENUMPROC visitOne = [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* v = reinterpret_cast<Visit*>(lParam);
+        v->met.push_back(hwnd);
+        v->step(reinterpret_cast<WindowHandle>(hwnd), v->context);
+        return TRUE;  // every window is visited
+    };
+    static const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    // The callback never stops the enumeration: FALSE means it did not run.
+    if (!desktop || !EnumDesktopWindows(desktop, visitOne, reinterpret_cast<LPARAM>(&visit)))
+        EnumWindows(visitOne, reinterpret_cast<LPARAM>(&visit));
+    if (!outer) return;
+    enumerating_ = false;
+    // Only the windows met now are kept: the list stays as short as the desktop's.
+    std::sort(visit.met.begin(), visit.met.end());
+    owners_.erase(std::remove_if(owners_.begin(), owners_.end(),
+                                 [&visit](const std::pair<HWND, DWORD>& o) {
+                                     return !std::binary_search(visit.met.begin(), visit.met.end(), o.first);
+                                 }),
+                  owners_.end());
 }
 
 WindowRect Win32Platform::windowRect(WindowHandle w) {

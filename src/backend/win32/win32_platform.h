@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include <utility>
+#include <vector>
+
 
 #include "backend/win32/handles.h"
 #include "backend/win32/overlay_window.h"
@@ -67,6 +70,11 @@ private:
     HINSTANCE instance_;
     HWND main_ = nullptr;
     HWND lastGameWindow_ = nullptr;  // what findGameWindow found last
+    // The owning process of each window the last enumeration met: a window
+    // never changes its owner, and a handle names one window only. Consulted
+    // during an enumeration, which lists only windows that exist.
+    std::vector<std::pair<HWND, DWORD>> owners_;
+    bool enumerating_ = false;
     OverlayWindow overlay_;
     HHOOK hook_ = nullptr;
     KernelHandle instanceMutex_;
