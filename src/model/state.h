@@ -82,6 +82,12 @@ struct SharedState {
     // that found the window decided it (model/kinds.h): the pocket table, the
     // ball radius and the pictures follow it. 0 until then, the game's own size.
     int16_t scalePercent = 0;
+    // The window and rectangle the scale was last asked of the system for, and
+    // the tracking ticks since: while the window keeps its place and size, its
+    // DPI is asked again only every ScaleRecheckTicks ticks (rules/tracking).
+    uintptr_t scaleWindow = 0;
+    int16_t scaleRect[4] = {0, 0, 0, 0};
+    int scaleTicks = 0;
     // Whether the player has been told how to switch the system's scaling off
     // for the game (once ever: the settings store remembers it).
     bool scaleAdviceGiven = false;

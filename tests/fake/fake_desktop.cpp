@@ -66,6 +66,7 @@ WindowRect FakeDesktop::windowRect(WindowHandle h) {
 }
 
 WindowDpi FakeDesktop::windowDpi(WindowHandle h) {
+    ++dpiQueries;
     for (const FakeWindow& w : windows)
         if (w.handle == h) return dpi.count(h) != 0 ? dpi.at(h) : WindowDpi{};
     return WindowDpi{};

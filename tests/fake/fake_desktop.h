@@ -71,6 +71,7 @@ public:
     WindowRect lastCapture;  // the screen rectangle of the last capture
     int yields = 0;
     int windowSearches = 0;  // findGameWindow calls
+    int dpiQueries = 0;      // windowDpi calls
 
     // Called on every yield, as the message loop would run pending messages.
     std::function<void()> onYield;
