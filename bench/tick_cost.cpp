@@ -168,7 +168,7 @@ int wmain(int argc, wchar_t** argv) {
     add(timeIt("cursorPos", reps, [&] { platform.cursorPos(); }), "1");
     Image row;
     add(timeIt("captureScreen, one row of 800", reps, [&] { platform.captureScreen(gw.left, gw.top + 100, 800, 1, row); }),
-        "8");
+        "");
     {
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
@@ -199,9 +199,14 @@ int wmain(int argc, wchar_t** argv) {
             EnumDesktopWindows(GetThreadDesktop(GetCurrentThreadId()), [](HWND, LPARAM p) -> BOOL { ++*reinterpret_cast<int*>(p); return TRUE; },
                                reinterpret_cast<LPARAM>(&n));
         }), "");
+    Image eightRows;
+    const std::vector<int> ys{gw.top + 7, gw.top + 65, gw.top + 123, gw.top + 181,
+                              gw.top + 239, gw.top + 297, gw.top + 355, gw.top + 413};
+    add(timeIt("captureScreenRows, 8 rows of 800", reps, [&] { platform.captureScreenRows(gw.left, 800, ys, eightRows); }),
+        "1");
     Image whole;
     add(timeIt("captureScreen, the whole table", reps / 4 + 1,
-               [&] { platform.captureScreen(gw.left, gw.top, 800, 464, whole); }), "1/4, 1/16");
+               [&] { platform.captureScreen(gw.left, gw.top, 800, 464, whole); }), "when a row changed");
 
     std::printf("\n%-46s %12s %12s  %s\n", "stage", "median us", "longest us", "per tick");
     for (const auto& [r, perTick] : rows)

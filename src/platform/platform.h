@@ -77,6 +77,10 @@ public:
     virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen
     // One-to-one copy of the screen rectangle into `into` (resized to w x h).
     virtual void captureScreen(int left, int top, int w, int h, Image& into) = 0;
+    // Screen rows `width` pixels long from x = left, at the screen y of each of
+    // `ys`, into the rows of `into` (resized to width x ys.size()), each copied
+    // as captureScreen would copy it alone.
+    virtual void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) = 0;
     virtual int displayBitsPerPixel() = 0;
 
     // Cursor.

@@ -1,5 +1,7 @@
 #include "fake/fake_desktop.h"
 
+#include <algorithm>
+
 #include "model/texts.h"
 
 namespace velmora {
@@ -93,6 +95,16 @@ void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
             int32_t c = screen.pixelAt(left + i, top + j);
             into.set(i, j, c == PixelOutside ? 0u : static_cast<uint32_t>(c));
         }
+}
+
+void FakeDesktop::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+    const int w = width < 0 ? 0 : width;
+    if (into.width != w || into.height != static_cast<int>(ys.size())) into = Image(w, static_cast<int>(ys.size()));
+    Image row;
+    for (size_t i = 0; i < ys.size(); ++i) {
+        captureScreen(left, ys[i], width, 1, row);
+        if (row.width == w && w > 0) std::copy(row.row(0), row.row(0) + w, into.row(static_cast<int>(i)));
+    }
 }
 
 void FakeDesktop::setCursorPos(int x, int y) {

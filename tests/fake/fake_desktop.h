@@ -92,6 +92,8 @@ public:
     bool windowShown(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
+    // Row by row through captureScreen: each row counts as a capture.
+    void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override { return bitsPerPixel; }
     Point cursorPos() override { return cursor; }
     void setCursorPos(int x, int y) override;

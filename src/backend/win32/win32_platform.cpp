@@ -182,15 +182,43 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
     copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
     GdiFlush();
     overlay_.endCapture();
+    takeCapture(into);
+}
 
+void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+    if (loopTiming.inside) loopTiming.captureMade();
+    const int n = static_cast<int>(ys.size());
+    if (width <= 0 || n == 0) {
+        into = Image();
+        return;
+    }
+    if (into.width != width || into.height != n) into = Image(width, n);
+    if (!capture_.atLeast(width, n)) {
+        std::fill(into.pixels.begin(), into.pixels.end(), 0u);
+        return;
+    }
+    const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
+    overlay_.beginCapture(RECT{left, *first, left + width, *last + 1});
+    {
+        // One screen context for all the rows: taking it is a trip to the
+        // window server under Wine, as long as a row's copy.
+        const WindowDc screen;
+        for (int i = 0; i < n; ++i) copyFromScreen(capture_.dc(), 0, i, width, 1, left, ys[static_cast<size_t>(i)], screen.get());
+    }
+    GdiFlush();
+    overlay_.endCapture();
+    takeCapture(into);
+}
+
+void Win32Platform::takeCapture(Image& into) const {
     // The DIB holds 0x00RRGGBB (blue in the lowest byte); pictures are 0x00BBGGRR.
     // Grown, never shrunk (the boxes of the aims differ a little in size): rows
     // are read with the surface's own width.
     const int stride = capture_.width();
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < into.height; ++y) {
         const uint32_t* src = capture_.bits() + static_cast<size_t>(y) * stride;
         uint32_t* dst = into.row(y);
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < into.width; ++x) {
             const uint32_t p = src[x];
             dst[x] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
         }

@@ -37,6 +37,7 @@ public:
     bool windowShown(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
+    void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override;
     Point cursorPos() override;
     void setCursorPos(int x, int y) override;
@@ -66,6 +67,8 @@ public:
 private:
     static LRESULT CALLBACK mouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     void pumpMessages();
+    // The first into.width x into.height pixels of the capture surface, into `into`.
+    void takeCapture(Image& into) const;
 
     HINSTANCE instance_;
     HWND main_ = nullptr;

@@ -70,12 +70,13 @@ Image sampleOf(const Image& whole, int height) {
 bool sampleUnchanged(Context& ctx, const TableLearning& learning, int width, int height, int phase) {
     if (learning.sample.width != width || learning.sample.height != SampleRows * SamplePhases) return false;
     const GameWindow& gw = ctx.state.gameWindow;
-    Image row;
-    for (int i = 0; i < SampleRows; ++i) {
-        const int j = i * SamplePhases + phase;
-        ctx.platform.captureScreen(gw.left, gw.top + sampleRowY(j, height), width, 1, row);
-        if (row.width != width || !std::equal(row.row(0), row.row(0) + width, learning.sample.row(j))) return false;
-    }
+    std::vector<int> ys(SampleRows);
+    for (int i = 0; i < SampleRows; ++i) ys[static_cast<size_t>(i)] = gw.top + sampleRowY(i * SamplePhases + phase, height);
+    Image rows;
+    ctx.platform.captureScreenRows(gw.left, width, ys, rows);
+    if (rows.width != width || rows.height != SampleRows) return false;
+    for (int i = 0; i < SampleRows; ++i)
+        if (!std::equal(rows.row(i), rows.row(i) + width, learning.sample.row(i * SamplePhases + phase))) return false;
     return true;
 }
 
