@@ -208,6 +208,21 @@ int wmain(int argc, wchar_t** argv) {
     add(timeIt("captureScreen, the whole table", reps / 4 + 1,
                [&] { platform.captureScreen(gw.left, gw.top, 800, 464, whole); }), "when a row changed");
 
+    // An aim at the first ball, the cursor left on its aim point: the aim
+    // tick's follow step, as while the player lines up the shot.
+    SetCursorPos(gw.left + 200, gw.top + 150);
+    ui.trigger = TriggerAutomatic;
+    aimTrackingTick(ctx);
+    if (state.aim.aimActive) {
+        add(timeIt("Tzd: aimTrackingTick, follow step, guides on", reps, [&] { aimTrackingTick(ctx); }), "1");
+        ui.guides = false;
+        add(timeIt("Tzd: aimTrackingTick, follow step, guides off", reps, [&] { aimTrackingTick(ctx); }), "1");
+        ui.guides = true;
+        resetAim(ctx);
+    } else {
+        std::printf("tick-cost: no ball found at (200, 150): the follow step is not timed\n");
+    }
+
     std::printf("\n%-46s %12s %12s  %s\n", "stage", "median us", "longest us", "per tick");
     for (const auto& [r, perTick] : rows)
         std::printf("%-46s %12.1f %12.1f  %s\n", r.name.c_str(), r.median(), r.longest(), perTick.c_str());

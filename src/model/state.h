@@ -2,6 +2,7 @@
 // written on the user-interface thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -70,6 +71,14 @@ struct TableBalls {
     int cue = -1;  // index of the cue ball, -1 when none was told apart
 };
 
+// The aim tick's last follow step that changed nothing (rules/aim/shot_solver.cpp):
+// everything it read, and the overlay's change count after it drew.
+struct FollowMemo {
+    bool valid = false;
+    std::vector<int64_t> inputs;
+    uint64_t overlayChanges = 0;
+};
+
 struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
@@ -107,6 +116,7 @@ struct SharedState {
 
     AimState aim;
     TableBalls balls;
+    FollowMemo followMemo;
 
     // Flips at every F9: true while F9 has hidden the main window.
     bool f9Toggle = false;

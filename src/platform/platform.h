@@ -97,6 +97,10 @@ public:
     virtual void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) = 0;
     virtual void showOverlay() = 0;
     virtual void placeOverlay(int left, int top, int width, int height) = 0;
+    // How many times what the overlay shows, or where, has been changed: every
+    // clear, mark and show, and every placement at another rectangle. Equal
+    // counts mean the overlay shows what it showed.
+    virtual uint64_t overlayChanges() const = 0;
 
     // Settings store (application and section are fixed by the caller).
     virtual StoredSetting readSetting(const char* key) = 0;

@@ -119,23 +119,33 @@ void FakeDesktop::createOverlay() {
     calls.push_back("createOverlay");
 }
 
-void FakeDesktop::clearOverlay() { overlayLog.push_back({OverlayOp::Kind::Clear}); }
+void FakeDesktop::clearOverlay() {
+    ++overlayChangeCount;
+    overlayLog.push_back({OverlayOp::Kind::Clear});
+}
 
 void FakeDesktop::overlayCircle(float x, float y, float radius, uint32_t colour) {
+    ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Circle, x, y, radius, 0, colour});
 }
 
 void FakeDesktop::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
+    ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Line, x1, y1, x2, y2, colour});
 }
 
 void FakeDesktop::showOverlay() {
     overlayVisible = true;
+    ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Show});
 }
 
 void FakeDesktop::placeOverlay(int left, int top, int width, int height) {
-    overlayRect = WindowRect{left, top, left + width, top + height};
+    const WindowRect rect{left, top, left + width, top + height};
+    if (rect.left != overlayRect.left || rect.top != overlayRect.top || rect.right != overlayRect.right ||
+        rect.bottom != overlayRect.bottom)
+        ++overlayChangeCount;
+    overlayRect = rect;
     overlayLog.push_back({OverlayOp::Kind::Place, float(left), float(top), float(width), float(height)});
 }
 

@@ -72,6 +72,7 @@ public:
     int yields = 0;
     int windowSearches = 0;  // findGameWindow calls
     int dpiQueries = 0;      // windowDpi calls
+    uint64_t overlayChangeCount = 0;  // as overlayChanges() tells it
 
     // Called on every yield, as the message loop would run pending messages.
     std::function<void()> onYield;
@@ -104,6 +105,7 @@ public:
     void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) override;
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
+    uint64_t overlayChanges() const override { return overlayChangeCount; }
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -260,18 +261,33 @@ void Win32Platform::setTimer(TimerId id, bool enabled) {
 
 // --- overlay ---
 
-void Win32Platform::createOverlay() { overlay_.create(); }
-void Win32Platform::clearOverlay() { overlay_.clear(); }
+void Win32Platform::createOverlay() {
+    overlay_.create();
+    ++overlayChanges_;
+}
+void Win32Platform::clearOverlay() {
+    overlay_.clear();
+    ++overlayChanges_;
+}
 void Win32Platform::overlayCircle(float x, float y, float radius, uint32_t colour) {
     overlay_.circle(x, y, radius, colour);
+    ++overlayChanges_;
 }
 void Win32Platform::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
     overlay_.line(x1, y1, x2, y2, colour);
+    ++overlayChanges_;
 }
-void Win32Platform::showOverlay() { overlay_.show(); }
+void Win32Platform::showOverlay() {
+    overlay_.show();
+    ++overlayChanges_;
+}
 void Win32Platform::placeOverlay(int left, int top, int width, int height) {
     overlay_.place(left, top, width, height);
+    const std::array<int, 4> placed{left, top, width, height};
+    if (placed != overlayPlaced_) ++overlayChanges_;
+    overlayPlaced_ = placed;
 }
+uint64_t Win32Platform::overlayChanges() const { return overlayChanges_; }
 
 // --- settings store: HKCU\Software\Tarnwick\Velmora Pro, REG_SZ values ---
 

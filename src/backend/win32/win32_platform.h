@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,7 @@ public:
     void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) override;
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
+    uint64_t overlayChanges() const override;
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
@@ -78,6 +80,8 @@ private:
     // during an enumeration, which lists only windows that exist.
     std::vector<std::pair<HWND, DWORD>> owners_;
     bool enumerating_ = false;
+    uint64_t overlayChanges_ = 0;
+    std::array<int, 4> overlayPlaced_{};  // the rectangle of the last placement
     OverlayWindow overlay_;
     HHOOK hook_ = nullptr;
     KernelHandle instanceMutex_;
