@@ -1,8 +1,9 @@
 // tick-cost.exe: what the two timer ticks cost on the real Windows layer
 // (under Wine on the bench), stage by stage, with the game shown and nothing
 // moving: the whole tracking tick (Timer1: game window, layout, display scale,
-// a learning step) and the aim tick (Tzd, the cursor off the table), and the
-// desktop calls they are made of. Timed with the performance counter; the
+// a learning step) and the aim tick (Tzd: the cursor off the table; resting on
+// the aim point of an aim; and the follow step itself), and the desktop calls
+// they are made of. Timed with the performance counter; the
 // settings panel is the in-memory one, so the status lines cost nothing here.
 //
 // The game window is found by its title (the table simulator stands in for it).
@@ -214,9 +215,17 @@ int wmain(int argc, wchar_t** argv) {
     ui.trigger = TriggerAutomatic;
     aimTrackingTick(ctx);
     if (state.aim.aimActive) {
-        add(timeIt("Tzd: aimTrackingTick, follow step, guides on", reps, [&] { aimTrackingTick(ctx); }), "1");
+        add(timeIt("Tzd: cursor resting on the aim point", reps, [&] { aimTrackingTick(ctx); }), "1");
+        // The follow step itself, as when something it reads changed.
+        add(timeIt("Tzd: follow step, guides on", reps, [&] {
+                state.followMemo.valid = false;
+                aimTrackingTick(ctx);
+            }), "1");
         ui.guides = false;
-        add(timeIt("Tzd: aimTrackingTick, follow step, guides off", reps, [&] { aimTrackingTick(ctx); }), "1");
+        add(timeIt("Tzd: follow step, guides off", reps, [&] {
+                state.followMemo.valid = false;
+                aimTrackingTick(ctx);
+            }), "1");
         ui.guides = true;
         resetAim(ctx);
     } else {
