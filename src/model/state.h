@@ -2,6 +2,7 @@
 // written on the user-interface thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -70,6 +71,14 @@ struct TableBalls {
     int cue = -1;  // index of the cue ball, -1 when none was told apart
 };
 
+// The aim tick's last follow step that changed nothing (rules/aim/shot_solver.cpp):
+// everything it read, and the overlay's change count after it drew.
+struct FollowMemo {
+    bool valid = false;
+    std::vector<int64_t> inputs;
+    uint64_t overlayChanges = 0;
+};
+
 struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
@@ -82,6 +91,12 @@ struct SharedState {
     // that found the window decided it (model/kinds.h): the pocket table, the
     // ball radius and the pictures follow it. 0 until then, the game's own size.
     int16_t scalePercent = 0;
+    // The window and rectangle the scale was last asked of the system for, and
+    // the tracking ticks since: while the window keeps its place and size, its
+    // DPI is asked again only every ScaleRecheckTicks ticks (rules/tracking).
+    uintptr_t scaleWindow = 0;
+    int16_t scaleRect[4] = {0, 0, 0, 0};
+    int scaleTicks = 0;
     // Whether the player has been told how to switch the system's scaling off
     // for the game (once ever: the settings store remembers it).
     bool scaleAdviceGiven = false;
@@ -101,6 +116,7 @@ struct SharedState {
 
     AimState aim;
     TableBalls balls;
+    FollowMemo followMemo;
 
     // Flips at every F9: true while F9 has hidden the main window.
     bool f9Toggle = false;

@@ -77,6 +77,10 @@ public:
     virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen
     // One-to-one copy of the screen rectangle into `into` (resized to w x h).
     virtual void captureScreen(int left, int top, int w, int h, Image& into) = 0;
+    // Screen rows `width` pixels long from x = left, at the screen y of each of
+    // `ys`, into the rows of `into` (resized to width x ys.size()), each copied
+    // as captureScreen would copy it alone.
+    virtual void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) = 0;
     virtual int displayBitsPerPixel() = 0;
 
     // Cursor.
@@ -93,6 +97,10 @@ public:
     virtual void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) = 0;
     virtual void showOverlay() = 0;
     virtual void placeOverlay(int left, int top, int width, int height) = 0;
+    // How many times what the overlay shows, or where, has been changed: every
+    // clear, mark and show, and every placement at another rectangle. Equal
+    // counts mean the overlay shows what it showed.
+    virtual uint64_t overlayChanges() const = 0;
 
     // Settings store (application and section are fixed by the caller).
     virtual StoredSetting readSetting(const char* key) = 0;

@@ -12,7 +12,12 @@ in three phases:
             so learning counts a capture at each)
   settled   nothing moving again, after the played phase
 
-and prints the share of one core each phase took, beside the simulator's own.
+and prints the share of one core each phase took, beside the simulator's own,
+beside idle-baseline.exe's (a shown window whose two timers, of the same
+periods, do nothing: what Wine itself costs a program that waits) and beside
+the wineserver's (shared by all three: every Win32 call that reaches the
+server is paid there as well as in the caller). velmora.exe's share less the
+baseline's is what its own work costs.
 It is not collected by pytest (no test_ prefix).
 """
 import argparse
@@ -36,6 +41,22 @@ def cpu_seconds(pid):
     """User plus system time of a process so far."""
     fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime (fields 14 and 15)
+
+
+def wineserver_pid(prefix):
+    """The wineserver of the session's Wine prefix, or None."""
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if not (entry / "comm").read_text().strip().startswith("wineserver"):
+                continue
+            environ = (entry / "environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        if f"WINEPREFIX={prefix}".encode() in environ:
+            return int(entry.name)
+    return None
 
 
 def random_balls(rng, count=6):
@@ -75,10 +96,14 @@ def main():
         bench.write_scene(scene(*random_balls(rng)))
         sim = bench.start_sim(kind=KIND, pos=SIM_POS)
         velmora = bench.start_velmora()
+        baseline = bench.start("idle-baseline.exe")
         x.move(*OFF_TABLE)
         bench.wait_status(STATUS_POOL)
         time.sleep(4)  # the first tracking ticks and the first whole copy
-        pids = {"velmora.exe": velmora.pid, "table-sim.exe": sim.pid}
+        pids = {"velmora.exe": velmora.pid, "idle-baseline.exe": baseline.pid, "table-sim.exe": sim.pid}
+        server = wineserver_pid(session.prefix)
+        if server:
+            pids["wineserver"] = server
 
         rows = [("idle, nothing learned yet", measure(pids, args.seconds))]
         rows.append(("played: balls move every 2 s",
@@ -87,9 +112,13 @@ def main():
         learned = control(bench.main_window(), IDC_LEARNSTATUS)["text"]
 
         print(f"\nCPU time, share of one core over {args.seconds:.0f} s per phase (/proc/<pid>/stat utime+stime)")
-        print(f"{'phase':<38} {'velmora.exe':>12} {'table-sim.exe':>14}")
+        columns = [name for name in ("velmora.exe", "idle-baseline.exe", "table-sim.exe", "wineserver")
+                   if name in pids]
+        print(f"{'phase':<38}" + "".join(f" {name:>17}" for name in columns) + f" {'velmora - baseline':>19}")
         for name, shares in rows:
-            print(f"{name:<38} {shares['velmora.exe']:>11.3f}% {shares['table-sim.exe']:>13.3f}%")
+            own = shares["velmora.exe"] - shares["idle-baseline.exe"]
+            print(f"{name:<38}" + "".join(f" {shares[c]:>16.3f}%" for c in columns) + f" {own:>18.3f}%")
+        print(f"(one clock tick of /proc/<pid>/stat is {100.0 / TICKS / args.seconds:.3f}% of a core over a phase)")
         if learned:
             print(f"learning at the end: {learned}")
         print(f"load average at the end: {os.getloadavg()[0]:.2f}")

@@ -1,5 +1,7 @@
 #include "fake/fake_desktop.h"
 
+#include <algorithm>
+
 #include "model/texts.h"
 
 namespace velmora {
@@ -66,6 +68,7 @@ WindowRect FakeDesktop::windowRect(WindowHandle h) {
 }
 
 WindowDpi FakeDesktop::windowDpi(WindowHandle h) {
+    ++dpiQueries;
     for (const FakeWindow& w : windows)
         if (w.handle == h) return dpi.count(h) != 0 ? dpi.at(h) : WindowDpi{};
     return WindowDpi{};
@@ -94,6 +97,16 @@ void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
         }
 }
 
+void FakeDesktop::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+    const int w = width < 0 ? 0 : width;
+    if (into.width != w || into.height != static_cast<int>(ys.size())) into = Image(w, static_cast<int>(ys.size()));
+    Image row;
+    for (size_t i = 0; i < ys.size(); ++i) {
+        captureScreen(left, ys[i], width, 1, row);
+        if (row.width == w && w > 0) std::copy(row.row(0), row.row(0) + w, into.row(static_cast<int>(i)));
+    }
+}
+
 void FakeDesktop::setCursorPos(int x, int y) {
     cursor = Point{x, y};
     cursorMoves.push_back(cursor);
@@ -106,23 +119,33 @@ void FakeDesktop::createOverlay() {
     calls.push_back("createOverlay");
 }
 
-void FakeDesktop::clearOverlay() { overlayLog.push_back({OverlayOp::Kind::Clear}); }
+void FakeDesktop::clearOverlay() {
+    ++overlayChangeCount;
+    overlayLog.push_back({OverlayOp::Kind::Clear});
+}
 
 void FakeDesktop::overlayCircle(float x, float y, float radius, uint32_t colour) {
+    ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Circle, x, y, radius, 0, colour});
 }
 
 void FakeDesktop::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
+    ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Line, x1, y1, x2, y2, colour});
 }
 
 void FakeDesktop::showOverlay() {
     overlayVisible = true;
+    ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Show});
 }
 
 void FakeDesktop::placeOverlay(int left, int top, int width, int height) {
-    overlayRect = WindowRect{left, top, left + width, top + height};
+    const WindowRect rect{left, top, left + width, top + height};
+    if (rect.left != overlayRect.left || rect.top != overlayRect.top || rect.right != overlayRect.right ||
+        rect.bottom != overlayRect.bottom)
+        ++overlayChangeCount;
+    overlayRect = rect;
     overlayLog.push_back({OverlayOp::Kind::Place, float(left), float(top), float(width), float(height)});
 }
 

@@ -71,6 +71,8 @@ public:
     WindowRect lastCapture;  // the screen rectangle of the last capture
     int yields = 0;
     int windowSearches = 0;  // findGameWindow calls
+    int dpiQueries = 0;      // windowDpi calls
+    uint64_t overlayChangeCount = 0;  // as overlayChanges() tells it
 
     // Called on every yield, as the message loop would run pending messages.
     std::function<void()> onYield;
@@ -91,6 +93,8 @@ public:
     bool windowShown(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
+    // Row by row through captureScreen: each row counts as a capture.
+    void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override { return bitsPerPixel; }
     Point cursorPos() override { return cursor; }
     void setCursorPos(int x, int y) override;
@@ -101,6 +105,7 @@ public:
     void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) override;
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
+    uint64_t overlayChanges() const override { return overlayChangeCount; }
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;

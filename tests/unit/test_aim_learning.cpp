@@ -242,32 +242,80 @@ TEST(Learning, UnchangedSampleRowsSkipTheWholeCopy) {
     EXPECT_EQ(r.desk.captures - before, SampleRows);
     EXPECT_EQ(r.desk.lastCapture.bottom - r.desk.lastCapture.top, 1);
 
-    // A ball on a sample row (row i lies at (2i + 1) * 464 / 16: 29, 87, 145, 203...):
-    // a whole copy, counted.
+    // The rows lie at (2j + 1) * 464 / 64: ... 137, 152, 166 ...; the next step
+    // reads rows 1, 5, 9, 13, ...: a ball across row 9 (137) is a whole copy, counted.
     r.paintBall(Ball{300, 145, 0x0000FF});
     EXPECT_EQ(wholeCopies(r, 1), 1);
     EXPECT_EQ(r.model()->acceptedCaptures(), 2);
-    // A ball between the rows goes unseen until the next whole copy that is due.
-    r.paintBall(Ball{500, 174, 0xF0F0F0});  // rows 145 and 203 pass above and below it
-    EXPECT_EQ(wholeCopies(r, QuietCopyEvery - 1), 0);
+    // A ball across row 10 (152) alone, which only every fourth step reads:
+    // the next two steps read other rows, the third sees it.
+    r.paintBall(Ball{500, 152, 0xF0F0F0});
+    EXPECT_EQ(wholeCopies(r, 2), 0);
     EXPECT_EQ(wholeCopies(r, 1), 1);
     EXPECT_EQ(r.model()->acceptedCaptures(), 3);
 }
 
-TEST(Learning, FewerWholeCopiesOnceSettledWhileNothingChanges) {
+TEST(Learning, AStillTableIsNeverCopiedWholeWhileLearningRuns) {
+    constexpr int Steps = 4 * QuietCopyEvery * SamplePhases;
     Rig r;
     r.start();
     ASSERT_GT(r.learnUntilLearned(), 0);
     ASSERT_TRUE(r.model()->settled());
-    EXPECT_EQ(wholeCopies(r, 4 * QuietCopyEverySettled), 4);
+    EXPECT_EQ(wholeCopies(r, Steps), 0);
 
-    // Before it settles, a still table is looked at as a whole more often.
     Rig fresh;
     fresh.start();
     fresh.newMoment();
     fresh.tick();
     ASSERT_FALSE(fresh.model()->settled());
-    EXPECT_EQ(wholeCopies(fresh, 4 * QuietCopyEvery), 4);
+    EXPECT_EQ(wholeCopies(fresh, Steps), 0);
+    // And a ball that then moves anywhere is seen within one round of the rows.
+    fresh.newMoment();
+    EXPECT_EQ(wholeCopies(fresh, SamplePhases), 1);
+    EXPECT_EQ(fresh.model()->acceptedCaptures(), 2);
+}
+
+// A ball anywhere on the table crosses a sample row of some step: the rows lie
+// closer together than the smallest ball is wide, in every layout and at every
+// display scale followed.
+TEST(Learning, TheSampleRowsLieCloserTogetherThanABallIsWide) {
+    for (int kind = FirstKind; kind <= LastKind; ++kind) {
+        for (int percent : {NativeScale, 125, 150, 175, 200}) {
+            SCOPED_TRACE(std::to_string(kind) + " at " + std::to_string(percent));
+            const KindAtScale at = kindFactsAt(kind, percent);
+            // Rows at (2j + 1) * height / (2 * n), rounded down: at most one
+            // pixel more than height / n apart, and the first and last as near the edges.
+            const int rows = SampleRows * SamplePhases;
+            const double gap = static_cast<double>(at.facts.height) / rows + 1.0;
+            EXPECT_LT(gap, 2.0 * at.facts.ballRadius);
+        }
+    }
+}
+
+// While learning is paused, rows that show no change do not keep the pause: the
+// whole table is looked at again every QuietCopyEvery steps.
+TEST(Learning, APausedStepLooksAtTheWholeTableAgainThoughNoRowChanged) {
+    Rig r;
+    r.start();
+    r.newMoment();
+    r.tick();
+    const Image asCopied = r.desk.screen;
+    const WindowRect over{L, T + 60, L + 800, T + 440};
+    r.desk.addWindow(77, "chat", over);
+    std::rotate(r.desk.windows.begin(), r.desk.windows.end() - 1, r.desk.windows.end());
+    for (int y = over.top; y < over.bottom; ++y)
+        for (int x = over.left; x < over.right; ++x) r.desk.screen.set(x, y, 0xC0C0C0);
+    r.tick();
+    EXPECT_NE(r.ui.learningStatusText.find("暂停：球台被其他窗口遮挡"), std::string::npos);
+
+    // The window closes, and the table is exactly as it was last copied.
+    r.desk.windows.erase(r.desk.windows.begin());
+    r.desk.screen = asCopied;
+    EXPECT_EQ(wholeCopies(r, QuietCopyEvery - 1), 0);
+    EXPECT_NE(r.ui.learningStatusText.find("暂停"), std::string::npos);
+    EXPECT_EQ(wholeCopies(r, 1), 1);
+    EXPECT_EQ(r.ui.learningStatusText.find("暂停"), std::string::npos) << r.ui.learningStatusText;
+    EXPECT_EQ(r.model()->acceptedCaptures(), 1);  // the same moment again
 }
 
 // --- the learned picture takes over --------------------------------------------

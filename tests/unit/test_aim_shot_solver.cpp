@@ -376,10 +376,15 @@ TEST(AimShotSolver, TickTableTestIsStrict) {
         f.state.aim.aimActive = false;
         f.ui.trigger = TriggerAutomatic;
         f.pointAt(c.x, c.y);
+        const int searches = f.desk.windowSearches;
         aimTrackingTick(f.ctx);
         EXPECT_EQ(f.desk.captures, c.inside ? 1 : 0);
         EXPECT_EQ(describe(f.desk.overlayLog), (Lines{"clear"}));
         EXPECT_TRUE(f.desk.cursorMoves.empty());
+        // Off the table the tick only clears: it never looks for the game window.
+        if (!c.inside) {
+            EXPECT_EQ(f.desk.windowSearches, searches);
+        }
     }
 }
 
@@ -436,6 +441,82 @@ TEST(AimShotSolver, FollowStepKeepsTheRoundedBestDistance) {
         EXPECT_EQ(aim.savedAimX, aim.aimPointX[c.chosen]);
         EXPECT_EQ(f.desk.cursorMoves.back(), f.screen(aim.aimPointX[c.chosen], aim.aimPointY[c.chosen]));
     }
+}
+
+// A follow step that changed nothing, the cursor resting on the aim point: the
+// next tick would clear and draw the same marks and place the cursor where it
+// is, so it does nothing; anything that tick would see differently makes it
+// follow again.
+TEST(AimShotSolver, FollowStepIsNotRepeatedWhileNothingChanges) {
+    struct Case {
+        const char* what;
+        void (*change)(Solver&);
+    };
+    const Case cases[] = {
+        {"nothing", nullptr},
+        {"the cursor moved a pixel", [](Solver& f) { f.pointAt(401, 280); }},
+        {"the overlay cleared", [](Solver& f) { f.desk.clearOverlay(); }},
+        {"the overlay placed elsewhere", [](Solver& f) { f.desk.placeOverlay(f.left() + 1, f.top(), 800, 450); }},
+        {"a fine-tune offset", [](Solver& f) { f.state.aim.aimNudgeX = 1; }},
+        {"the pocket grid shifted", [](Solver& f) { f.state.geometry.pocketY[5] += 5; }},
+        {"the guides switched off", [](Solver& f) { f.ui.guides = false; }},
+        {"a whole-table option", [](Solver& f) { f.ui.table[static_cast<int>(TableOption::PotMarks)] = true; }},
+        {"the game window moved", [](Solver& f) { f.state.gameWindow.left += 3; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Solver f;
+        f.desk.placeOverlay(f.left(), f.top(), 800, 450);
+        f.aimAt(400, 300);  // pocket 5, aim point (400, 280); the cursor is there
+        f.ui.trigger = TriggerHotkey;
+        f.desk.overlayLog.clear();
+        aimTrackingTick(f.ctx);  // follows: the marks of the tick, the cursor kept
+        ASSERT_GT(f.desk.overlayLog.size(), 1u);
+        ASSERT_EQ(describe(f.desk.overlayLog).front(), "clear");
+        f.desk.overlayLog.clear();
+        f.desk.cursorMoves.clear();
+
+        aimTrackingTick(f.ctx);
+        EXPECT_TRUE(f.desk.overlayLog.empty());
+        EXPECT_TRUE(f.desk.cursorMoves.empty());
+
+        if (c.change == nullptr) continue;
+        c.change(f);
+        f.desk.overlayLog.clear();
+        aimTrackingTick(f.ctx);
+        ASSERT_FALSE(f.desk.overlayLog.empty());
+        EXPECT_EQ(describe(f.desk.overlayLog).front(), "clear");
+        EXPECT_TRUE(f.state.aim.aimActive);
+    }
+}
+
+// With the cursor left beside the aim point and the cursor setting off, the
+// follow step places nothing: it is not repeated either. With the setting on,
+// it puts the cursor on the point, and the tick after finds it resting there.
+TEST(AimShotSolver, FollowStepRepeatedOnlyUntilTheCursorRestsWhereItPutsIt) {
+    Solver f;
+    f.aimAt(400, 300);
+    f.ui.trigger = TriggerHotkey;
+    f.pointAt(405, 283);  // within R of the aim point (400, 280)
+    f.desk.cursorMoves.clear();
+    aimTrackingTick(f.ctx);
+    EXPECT_EQ(f.desk.cursorMoves.back(), f.screen(400, 280));
+    f.desk.overlayLog.clear();
+    aimTrackingTick(f.ctx);  // the cursor now on the point: follows once more, changing nothing
+    EXPECT_FALSE(f.desk.overlayLog.empty());
+    f.desk.overlayLog.clear();
+    aimTrackingTick(f.ctx);
+    EXPECT_TRUE(f.desk.overlayLog.empty());
+
+    f.ui.aim = false;
+    f.pointAt(405, 283);
+    f.desk.overlayLog.clear();
+    f.desk.cursorMoves.clear();
+    aimTrackingTick(f.ctx);
+    aimTrackingTick(f.ctx);
+    EXPECT_TRUE(f.desk.cursorMoves.empty());
+    const Lines drawn = describe(f.desk.overlayLog);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), "clear"), 1) << "the second tick drew again";
 }
 
 TEST(AimShotSolver, FollowStepSwitchesPocketsAndDrawsTheChange) {
@@ -577,6 +658,13 @@ TEST(AimShotSolver, TickDoesNothingWhenTheGameIsGone) {
     EXPECT_TRUE(f.desk.overlayLog.empty());
     EXPECT_TRUE(f.desk.cursorMoves.empty());
     EXPECT_EQ(f.state.aim.savedAimY, 0);
+
+    // Off the table it empties the overlay, as for a game still there: nothing
+    // of an aim at a closed game stays on the screen.
+    f.pointAt(400, 700);
+    aimTrackingTick(f.ctx);
+    EXPECT_EQ(describe(f.desk.overlayLog), (Lines{"clear"}));
+    EXPECT_TRUE(f.desk.cursorMoves.empty());
 }
 
 }  // namespace

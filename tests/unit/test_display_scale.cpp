@@ -314,6 +314,33 @@ TEST(TrackingAtAScale, AGameMovedToAMonitorOfAnotherScaleIsFollowedAtTheNextTick
     EXPECT_EQ(g.state.geometry.pocketX[3], 765);
 }
 
+TEST(TrackingAtAScale, AWindowThatKeepsItsPlaceIsAskedForItsDpiOnlyNowAndThen) {
+    using A = DpiAwareness;
+    ScaledGame g;
+    g.state.scaleAdviceGiven = true;
+    g.show(SnookerOriginal, 125, {A::Unaware, 96, 120});
+    trackingTick(g.ctx);
+    ASSERT_EQ(g.desk.dpiQueries, 1);
+    for (int n = 1; n < ScaleRecheckTicks; ++n) trackingTick(g.ctx);
+    EXPECT_EQ(g.desk.dpiQueries, 1);
+    EXPECT_EQ(g.state.scalePercent, 125);
+
+    // The system changed the monitor's scale under a window that kept its
+    // rectangle: the next question finds it.
+    g.desk.dpi[g.game] = WindowDpi{A::Unaware, 96, 144};
+    trackingTick(g.ctx);
+    EXPECT_EQ(g.desk.dpiQueries, 2);
+    EXPECT_EQ(g.state.scalePercent, 150);
+
+    // Any move or resize is asked about at once.
+    g.left += 1;
+    g.show(SnookerOriginal, 125, {A::Unaware, 96, 120});
+    trackingTick(g.ctx);
+    EXPECT_EQ(g.desk.dpiQueries, 3);
+    EXPECT_EQ(g.state.scalePercent, 125);
+    EXPECT_EQ(g.ui.statusText, "状态：斯诺克原始窗口（125%）");
+}
+
 // --- the advice -------------------------------------------------------------------
 
 TEST(ScaleAdvice, IsGivenOnceEverAndRememberedInTheStore) {

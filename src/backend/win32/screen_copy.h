@@ -25,8 +25,9 @@ inline RECT virtualScreen() {
 // Copies the w x h screen rectangle at (sx, sy) to (dx, dy) of dst, one to one.
 // Only the part on the screen goes to BitBlt: given a rectangle that crosses
 // the screen's edge, Wine copies nothing but black, not even the part that is
-// on the screen. Pixels off every monitor become black (0).
-inline void copyFromScreen(HDC dst, int dx, int dy, int w, int h, int sx, int sy) {
+// on the screen. Pixels off every monitor become black (0). `screenDc` is the
+// screen's device context, taken by the caller (several copies may share one).
+inline void copyFromScreen(HDC dst, int dx, int dy, int w, int h, int sx, int sy, HDC screenDc) {
     if (w <= 0 || h <= 0) return;
     const RECT screen = virtualScreen();
     const int left = std::max(sx, static_cast<int>(screen.left)), top = std::max(sy, static_cast<int>(screen.top));
@@ -35,8 +36,14 @@ inline void copyFromScreen(HDC dst, int dx, int dy, int w, int h, int sx, int sy
     const bool whole = left == sx && top == sy && right == sx + w && bottom == sy + h;
     if (!whole) PatBlt(dst, dx, dy, w, h, BLACKNESS);
     if (right <= left || bottom <= top) return;
+    BitBlt(dst, dx + (left - sx), dy + (top - sy), right - left, bottom - top, screenDc, left, top, SRCCOPY);
+}
+
+// The same with the screen's device context taken for this one copy.
+inline void copyFromScreen(HDC dst, int dx, int dy, int w, int h, int sx, int sy) {
+    if (w <= 0 || h <= 0) return;
     HDC dc = GetDC(nullptr);
-    BitBlt(dst, dx + (left - sx), dy + (top - sy), right - left, bottom - top, dc, left, top, SRCCOPY);
+    copyFromScreen(dst, dx, dy, w, h, sx, sy, dc);
     ReleaseDC(nullptr, dc);
 }
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -93,8 +94,15 @@ WindowHandle Win32Platform::findGameWindow() {
 
 uint32_t Win32Platform::windowProcessId(WindowHandle w) {
     if (!w) return 0;
+    const HWND hwnd = reinterpret_cast<HWND>(w);
+    // Each window of another process is a trip to the window server under
+    // Wine, and the tracking tick asks about every top-level window.
+    if (enumerating_)
+        for (const auto& [window, pid] : owners_)
+            if (window == hwnd) return pid;
     DWORD pid = 0;
-    if (!GetWindowThreadProcessId(reinterpret_cast<HWND>(w), &pid)) return 0;
+    if (!GetWindowThreadProcessId(hwnd, &pid)) return 0;
+    if (enumerating_) owners_.emplace_back(hwnd, pid);
     return pid;
 }
 
@@ -102,14 +110,34 @@ void Win32Platform::enumTopLevelWindows(void (*step)(WindowHandle, void*), void*
     struct Visit {
         void (*step)(WindowHandle, void*);
         void* context;
-    } visit{step, context};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-            auto* v = reinterpret_cast<Visit*>(lParam);
-            v->step(reinterpret_cast<WindowHandle>(hwnd), v->context);
-            return TRUE;  // every window is visited
-        },
-        reinterpret_cast<LPARAM>(&visit));
+        std::vector<HWND> met;
+    } visit{step, context, {}};
+    const bool outer = !enumerating_;
+    enumerating_ = true;
+    // The top-level windows of our desktop, in the system's order, as
+    // EnumWindows lists them; EnumWindows itself asks the window server (under
+    // Wine) whether each window still exists before handing it over, which a
+    // step that asks about the window finds out anyway. The desktop is named:
+    // with none, Wine lists the message-only windows too.
+    const WNDENUMPROC visitOne = [](HWND hwnd, LPARAM lParam) -> BOOL {
+        auto* v = reinterpret_cast<Visit*>(lParam);
+        v->met.push_back(hwnd);
+        v->step(reinterpret_cast<WindowHandle>(hwnd), v->context);
+        return TRUE;  // every window is visited
+    };
+    static const HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    // The callback never stops the enumeration: FALSE means it did not run.
+    if (!desktop || !EnumDesktopWindows(desktop, visitOne, reinterpret_cast<LPARAM>(&visit)))
+        EnumWindows(visitOne, reinterpret_cast<LPARAM>(&visit));
+    if (!outer) return;
+    enumerating_ = false;
+    // Only the windows met now are kept: the list stays as short as the desktop's.
+    std::sort(visit.met.begin(), visit.met.end());
+    owners_.erase(std::remove_if(owners_.begin(), owners_.end(),
+                                 [&visit](const std::pair<HWND, DWORD>& o) {
+                                     return !std::binary_search(visit.met.begin(), visit.met.end(), o.first);
+                                 }),
+                  owners_.end());
 }
 
 WindowRect Win32Platform::windowRect(WindowHandle w) {
@@ -155,15 +183,43 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
     copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
     GdiFlush();
     overlay_.endCapture();
+    takeCapture(into);
+}
 
+void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+    if (loopTiming.inside) loopTiming.captureMade();
+    const int n = static_cast<int>(ys.size());
+    if (width <= 0 || n == 0) {
+        into = Image();
+        return;
+    }
+    if (into.width != width || into.height != n) into = Image(width, n);
+    if (!capture_.atLeast(width, n)) {
+        std::fill(into.pixels.begin(), into.pixels.end(), 0u);
+        return;
+    }
+    const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
+    overlay_.beginCapture(RECT{left, *first, left + width, *last + 1});
+    {
+        // One screen context for all the rows: taking it is a trip to the
+        // window server under Wine, as long as a row's copy.
+        const WindowDc screen;
+        for (int i = 0; i < n; ++i) copyFromScreen(capture_.dc(), 0, i, width, 1, left, ys[static_cast<size_t>(i)], screen.get());
+    }
+    GdiFlush();
+    overlay_.endCapture();
+    takeCapture(into);
+}
+
+void Win32Platform::takeCapture(Image& into) const {
     // The DIB holds 0x00RRGGBB (blue in the lowest byte); pictures are 0x00BBGGRR.
     // Grown, never shrunk (the boxes of the aims differ a little in size): rows
     // are read with the surface's own width.
     const int stride = capture_.width();
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < into.height; ++y) {
         const uint32_t* src = capture_.bits() + static_cast<size_t>(y) * stride;
         uint32_t* dst = into.row(y);
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < into.width; ++x) {
             const uint32_t p = src[x];
             dst[x] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
         }
@@ -205,18 +261,33 @@ void Win32Platform::setTimer(TimerId id, bool enabled) {
 
 // --- overlay ---
 
-void Win32Platform::createOverlay() { overlay_.create(); }
-void Win32Platform::clearOverlay() { overlay_.clear(); }
+void Win32Platform::createOverlay() {
+    overlay_.create();
+    ++overlayChanges_;
+}
+void Win32Platform::clearOverlay() {
+    overlay_.clear();
+    ++overlayChanges_;
+}
 void Win32Platform::overlayCircle(float x, float y, float radius, uint32_t colour) {
     overlay_.circle(x, y, radius, colour);
+    ++overlayChanges_;
 }
 void Win32Platform::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
     overlay_.line(x1, y1, x2, y2, colour);
+    ++overlayChanges_;
 }
-void Win32Platform::showOverlay() { overlay_.show(); }
+void Win32Platform::showOverlay() {
+    overlay_.show();
+    ++overlayChanges_;
+}
 void Win32Platform::placeOverlay(int left, int top, int width, int height) {
     overlay_.place(left, top, width, height);
+    const std::array<int, 4> placed{left, top, width, height};
+    if (placed != overlayPlaced_) ++overlayChanges_;
+    overlayPlaced_ = placed;
 }
+uint64_t Win32Platform::overlayChanges() const { return overlayChanges_; }
 
 // --- settings store: HKCU\Software\Tarnwick\Velmora Pro, REG_SZ values ---
 

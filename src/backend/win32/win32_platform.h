@@ -2,6 +2,10 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 
 #include "backend/win32/handles.h"
 #include "backend/win32/overlay_window.h"
@@ -34,6 +38,7 @@ public:
     bool windowShown(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
+    void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override;
     Point cursorPos() override;
     void setCursorPos(int x, int y) override;
@@ -44,6 +49,7 @@ public:
     void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) override;
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
+    uint64_t overlayChanges() const override;
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
@@ -63,10 +69,19 @@ public:
 private:
     static LRESULT CALLBACK mouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     void pumpMessages();
+    // The first into.width x into.height pixels of the capture surface, into `into`.
+    void takeCapture(Image& into) const;
 
     HINSTANCE instance_;
     HWND main_ = nullptr;
     HWND lastGameWindow_ = nullptr;  // what findGameWindow found last
+    // The owning process of each window the last enumeration met: a window
+    // never changes its owner, and a handle names one window only. Consulted
+    // during an enumeration, which lists only windows that exist.
+    std::vector<std::pair<HWND, DWORD>> owners_;
+    bool enumerating_ = false;
+    uint64_t overlayChanges_ = 0;
+    std::array<int, 4> overlayPlaced_{};  // the rectangle of the last placement
     OverlayWindow overlay_;
     HHOOK hook_ = nullptr;
     KernelHandle instanceMutex_;

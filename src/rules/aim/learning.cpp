@@ -50,30 +50,33 @@ void useLearnedPicture(Pictures& pictures, TableKind kind) {
     pictures.source[kind] = PictureSource::Learned;
 }
 
-// The y of sample row i of a picture `height` pixels high.
-int sampleRowY(int i, int height) { return (2 * i + 1) * height / (2 * SampleRows); }
+// The y of sample row j (0 .. SampleRows * SamplePhases - 1) of a picture
+// `height` pixels high: the rows are spread evenly, and a step reads every
+// SamplePhases-th of them, starting at its phase.
+int sampleRowY(int j, int height) { return (2 * j + 1) * height / (2 * SampleRows * SamplePhases); }
 
-// The sample rows of a whole copy, as one SampleRows-high picture.
+// Every sample row of a whole copy, as one picture SampleRows * SamplePhases high.
 Image sampleOf(const Image& whole, int height) {
-    Image sample(whole.width, SampleRows);
-    for (int i = 0; i < SampleRows; ++i) {
-        const int y = sampleRowY(i, height);
-        if (y < whole.height) std::copy(whole.row(y), whole.row(y) + whole.width, sample.row(i));
+    Image sample(whole.width, SampleRows * SamplePhases);
+    for (int j = 0; j < sample.height; ++j) {
+        const int y = sampleRowY(j, height);
+        if (y < whole.height) std::copy(whole.row(y), whole.row(y) + whole.width, sample.row(j));
     }
     return sample;
 }
 
-// Copies the sample rows from the screen; true when they show what they
-// showed at the last whole copy.
-bool sampleUnchanged(Context& ctx, const TableLearning& learning, int width, int height) {
-    if (learning.sample.width != width || learning.sample.height != SampleRows) return false;
+// Copies the sample rows of one phase from the screen; true when they show
+// what they showed at the last whole copy.
+bool sampleUnchanged(Context& ctx, const TableLearning& learning, int width, int height, int phase) {
+    if (learning.sample.width != width || learning.sample.height != SampleRows * SamplePhases) return false;
     const GameWindow& gw = ctx.state.gameWindow;
-    Image row;
-    for (int i = 0; i < SampleRows; ++i) {
-        const int y = sampleRowY(i, height);
-        ctx.platform.captureScreen(gw.left, gw.top + y, width, 1, row);
-        if (row.width != width || !std::equal(row.row(0), row.row(0) + width, learning.sample.row(i))) return false;
-    }
+    std::vector<int> ys(SampleRows);
+    for (int i = 0; i < SampleRows; ++i) ys[static_cast<size_t>(i)] = gw.top + sampleRowY(i * SamplePhases + phase, height);
+    Image rows;
+    ctx.platform.captureScreenRows(gw.left, width, ys, rows);
+    if (rows.width != width || rows.height != SampleRows) return false;
+    for (int i = 0; i < SampleRows; ++i)
+        if (!std::equal(rows.row(i), rows.row(i) + width, learning.sample.row(i * SamplePhases + phase))) return false;
     return true;
 }
 
@@ -220,6 +223,19 @@ bool learnFromScreen(Context& ctx) {
     const GameWindow& gw = ctx.state.gameWindow;
     const int percent = ctx.pictures.scale[kind];
 
+    // The sample rows first: while they show no change nothing else is looked
+    // at, not even the window list. A paused step looks at the whole table
+    // again every QuietCopyEvery steps all the same: what paused it (windows
+    // above the table, a move, another layout) may be over without any row
+    // showing it.
+    const int phase = learning.quietSteps % SamplePhases;
+    if (learning.model &&
+        sampleUnchanged(ctx, learning, learning.model->width(), learning.model->height(), phase)) {
+        ++learning.quietSteps;
+        if (learning.pause == LearningPause::None || learning.quietSteps % QuietCopyEvery != 0) return false;
+    }
+    learning.quietSteps = 0;
+
     // What windows above the game hide is not counted; when they hide most of
     // the table, nothing is.
     std::vector<WindowRect> hidden;
@@ -234,13 +250,6 @@ bool learnFromScreen(Context& ctx) {
 
     if (!learning.model) learning.model = std::make_unique<TableLearner>(kind, percent);
     TableLearner& model = *learning.model;
-
-    if (sampleUnchanged(ctx, learning, model.width(), model.height())) {
-        ++learning.quietSteps;
-        const int every = model.settled() ? QuietCopyEverySettled : QuietCopyEvery;
-        if (learning.quietSteps % every != 0) return false;
-    }
-    learning.quietSteps = 0;
 
     // Only the picture's own rectangle: the rest of the window is never compared.
     ctx.platform.captureScreen(gw.left, gw.top, model.width(), model.height(), ctx.pictures.learningCapture);

@@ -12,9 +12,14 @@
 // A whole copy is large, and between shots nothing on the table moves. So a
 // step first copies a few rows of the table (SampleRows, one pixel high,
 // spread over its height) and compares them with the same rows of the last
-// whole copy: when they are unchanged the step takes no whole copy, except
-// every QuietCopyEvery-th such step (QuietCopyEverySettled once the model is
-// settled), since a ball may have moved between the rows.
+// whole copy: when they are unchanged the step takes no whole copy, and looks
+// at nothing else either. The rows of one step are every SamplePhases-th of
+// SampleRows * SamplePhases rows spread evenly over the table, and the next
+// step reads the next phase: over SamplePhases steps every row is read, and
+// they lie closer together than the smallest ball is wide, so a ball that
+// moved anywhere on the table shows within SamplePhases steps. While learning
+// is paused a step copies the whole table every QuietCopyEvery steps all the
+// same, since what paused it may end without any row showing it.
 //
 // Models are saved per user (learned-table1.bin .. learned-table4.bin, and
 // learned-table3-125.bin and the like at a display scale) when
@@ -30,11 +35,12 @@ namespace velmora {
 
 // Counted captures between two saves of a model.
 constexpr int SaveEvery = 16;
-// Rows compared before a whole copy, and how often a whole copy is taken all
-// the same while they show no change: learning, and once settled.
+// Rows compared by a step before a whole copy, the steps over which they go
+// round every row of the table, and how often a paused step copies the whole
+// table while they show no change.
 constexpr int SampleRows = 8;
+constexpr int SamplePhases = 4;
 constexpr int QuietCopyEvery = 4;
-constexpr int QuietCopyEverySettled = 16;
 
 // A saved model that does not load is kept under its name plus this, so the
 // next save does not destroy it.

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "geometry/ghost_ball.h"
 #include "model/kinds.h"
@@ -55,14 +58,74 @@ void placeCursorOnAim(Context& ctx) {
     placeCursorOnPresentGame(ctx);
 }
 
-void placeCursorOnPresentGame(Context& ctx) {
+namespace {
+
+// Where placeCursorOnAim puts the cursor, for a valid pocketIndex.
+Point aimScreenPoint(const Context& ctx) {
     const AimState& aim = ctx.state.aim;
-    if (!validSlot(aim.pocketIndex)) return;
     const GameWindow& gw = ctx.state.gameWindow;
     // The sums are 16-bit screen coordinates: saturate rather than wrap.
-    const int16_t x = saturate16(static_cast<double>(gw.left) + aim.aimPointX[aim.pocketIndex] + aim.aimNudgeX);
-    const int16_t y = saturate16(static_cast<double>(gw.top) + aim.aimPointY[aim.pocketIndex] + aim.aimNudgeY);
-    ctx.platform.setCursorPos(x, y);
+    return Point{saturate16(static_cast<double>(gw.left) + aim.aimPointX[aim.pocketIndex] + aim.aimNudgeX),
+                 saturate16(static_cast<double>(gw.top) + aim.aimPointY[aim.pocketIndex] + aim.aimNudgeY)};
+}
+
+// Everything the aim tick's follow step reads, the cursor included: the
+// shared state it uses and the settings. Two equal lists, with the overlay
+// unchanged between them, make two ticks that do exactly the same.
+std::vector<int64_t> followInputs(const Context& ctx, Point cursor) {
+    const SharedState& s = ctx.state;
+    const AimState& a = s.aim;
+    const TableGeometry& g = s.geometry;
+    const GameWindow& gw = s.gameWindow;
+    const MainWindowView& ui = ctx.ui;
+    uint32_t radiusBits = 0;
+    std::memcpy(&radiusBits, &s.markRadius, sizeof radiusBits);
+    const auto flag = [](bool b) -> int64_t { return b ? 1 : 0; };
+    std::vector<int64_t> v{cursor.x,
+                           cursor.y,
+                           gw.processId,
+                           gw.left,
+                           gw.top,
+                           gw.width,
+                           gw.height,
+                           s.currentKind,
+                           s.scalePercent,
+                           flag(s.locating),
+                           radiusBits,
+                           a.targetX,
+                           a.targetY,
+                           a.prevTargetX,
+                           a.prevTargetY,
+                           flag(a.aimActive),
+                           a.pocketIndex,
+                           a.savedAimX,
+                           a.savedAimY,
+                           flag(a.bankShotMode),
+                           a.aimNudgeX,
+                           a.aimNudgeY,
+                           g.originX,
+                           g.originY,
+                           flag(ui.showGuides()),
+                           flag(ui.moveCursor()),
+                           ui.triggerMode(),
+                           flag(s.balls.scanned),
+                           s.balls.count,
+                           s.balls.cue};
+    for (int k = 0; k < SlotCount; ++k) {
+        v.insert(v.end(), {a.aimPointX[k], a.aimPointY[k], g.pocketX[k], g.pocketY[k]});
+    }
+    for (int o = 0; o < TableOptionCount; ++o) v.push_back(flag(ui.tableOption(static_cast<TableOption>(o))));
+    for (int b = 0; b < s.balls.count && b < TableBalls::Max; ++b)
+        v.insert(v.end(), {s.balls.x[b], s.balls.y[b], s.balls.cueShare[b]});
+    return v;
+}
+
+}  // namespace
+
+void placeCursorOnPresentGame(Context& ctx) {
+    if (!validSlot(ctx.state.aim.pocketIndex)) return;
+    const Point p = aimScreenPoint(ctx);
+    ctx.platform.setCursorPos(p.x, p.y);
 }
 
 void saveAimPoint(Context& ctx) {
@@ -153,25 +216,36 @@ void resetAim(Context& ctx) {
 
 void aimTrackingTick(Context& ctx) {
     SharedState& state = ctx.state;
-    // Also when the game has closed since the last tracking tick, which is up
-    // to two seconds behind: nothing is followed, drawn or placed for it.
-    if (!gameWindowPresent(ctx)) return;
-
     Platform& platform = ctx.platform;
     TableGeometry& g = state.geometry;
     AimState& aim = state.aim;
     const float R = state.markRadius;
 
+    // Also when the game has closed since the last tracking tick, which is up
+    // to two seconds behind: nothing is followed, drawn or placed for it. The
+    // look at the window list costs two trips to the window server (under
+    // Wine), so it is made only by a tick that is about to draw, aim or place:
+    // with the cursor off the table the tick only empties the overlay.
+    FollowMemo& memo = state.followMemo;
     if (ctx.ui.showGuides() && aim.bankShotMode) {
+        memo.valid = false;
+        if (!gameWindowPresent(ctx)) return;
         if (ctx.ui.tableOption(TableOption::TwoCushion))
             drawBankPaths(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY);
         else
             drawBankLines(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY);
         return;
     }
-    platform.clearOverlay();
 
     const Point cursor = platform.cursorPos();
+    // The cursor resting where the last follow step left it, nothing else
+    // changed since, and that step changed nothing: this tick would clear and
+    // draw the same marks again (a repaint of the whole overlay) and put the
+    // cursor where it is.
+    if (memo.valid && platform.overlayChanges() == memo.overlayChanges && followInputs(ctx, cursor) == memo.inputs)
+        return;
+    memo.valid = false;
+
     const int cx = cursor.x - state.gameWindow.left;
     const int cy = cursor.y - state.gameWindow.top;
 
@@ -180,7 +254,12 @@ void aimTrackingTick(Context& ctx) {
     const auto fy = static_cast<float>(cy);
     const bool onTable = static_cast<float>(g.pocketX[1]) - R < fx && fx < static_cast<float>(g.pocketX[3]) + R &&
                          static_cast<float>(g.pocketY[2]) - R < fy && fy < static_cast<float>(g.pocketY[5]) + R;
-    if (!onTable) return;
+    if (!onTable) {
+        platform.clearOverlay();
+        return;
+    }
+    if (!gameWindowPresent(ctx)) return;
+    platform.clearOverlay();
 
     if (!aim.aimActive && ctx.ui.triggerMode() == TriggerAutomatic) {
         aimAtCursor(ctx, GamePresence::Checked);
@@ -190,7 +269,9 @@ void aimTrackingTick(Context& ctx) {
     const float cxf = static_cast<float>(cx);
     const float cyf = static_cast<float>(cy);
     const float D = distanceF(cxf, cyf, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
-    if (3.0f * R > D) {
+    const bool follows = 3.0f * R > D;
+    const std::vector<int64_t> before = follows ? followInputs(ctx, cursor) : std::vector<int64_t>();
+    if (follows) {
         // The cursor is on or near the target: follow it.
         if (validSlot(aim.pocketIndex)) computeAimPoint(ctx, aim.pocketIndex);
 
@@ -238,6 +319,16 @@ void aimTrackingTick(Context& ctx) {
     if (e < R) {
         if (ctx.ui.moveCursor()) placeCursorOnPresentGame(ctx);
         saveAimPoint(ctx);
+    }
+    // A follow step that changed nothing, and left the cursor where it was, is
+    // remembered: the next tick that finds everything so does the same.
+    if (follows && (!ctx.ui.moveCursor() || aimScreenPoint(ctx) == cursor)) {
+        std::vector<int64_t> after = followInputs(ctx, cursor);
+        if (after == before) {
+            memo.inputs = std::move(after);
+            memo.overlayChanges = platform.overlayChanges();
+            memo.valid = true;
+        }
     }
 }
 

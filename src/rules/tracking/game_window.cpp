@@ -2,6 +2,7 @@
 // and where is its window. The tick then hands over to the table classifier.
 #include "rules/tracking/game_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -44,6 +45,23 @@ void scanStep(WindowHandle w, void* p) {
     } else if (scan.stretched == 0 && scaleOfWindowWidth(ctx.state.gameWindow.width) > NativeScale) {
         scan.stretched = w;
     }
+}
+
+// The scale of the followed window. Asking the system for a window's DPI
+// costs several trips to the window server (under Wine), and a window moved to
+// another monitor, or rescaled by the system, has a new rectangle: while the
+// window keeps its place and size the scale of the last tick stands, and is
+// asked again only every ScaleRecheckTicks ticks.
+void followScale(Context& ctx, WindowHandle followed) {
+    SharedState& s = ctx.state;
+    const GameWindow& gw = s.gameWindow;
+    const int16_t rect[4] = {gw.left, gw.top, gw.width, gw.height};
+    const bool same = s.scaleWindow == followed && std::equal(rect, rect + 4, s.scaleRect);
+    if (same && ++s.scaleTicks < ScaleRecheckTicks) return;
+    s.scalePercent = static_cast<int16_t>(decideScale(ctx.platform.windowDpi(followed), gw.width));
+    s.scaleWindow = followed;
+    std::copy(rect, rect + 4, s.scaleRect);
+    s.scaleTicks = 0;
 }
 
 void stopTracking(Context& ctx, const char* status) {
@@ -137,11 +155,11 @@ void trackingTick(Context& ctx) {
         }
     }
     ctx.state.windowMatched = false;
-    // The scale is decided afresh at every tick, so a game moved to a monitor
-    // of another scale is followed at the next one. A tick that met no window
-    // of the game keeps the last rectangle and with it the last scale.
-    if (followed != 0)
-        ctx.state.scalePercent = static_cast<int16_t>(decideScale(ctx.platform.windowDpi(followed), gw.width));
+    // The scale is decided again at every tick that finds the window moved or
+    // resized, so a game moved to a monitor of another scale is followed at the
+    // next one. A tick that met no window of the game keeps the last rectangle
+    // and with it the last scale.
+    if (followed != 0) followScale(ctx, followed);
 
     classifyTable(ctx);
     layoutOverlay(ctx);

@@ -7,6 +7,10 @@
 
 namespace velmora {
 
+// Tracking ticks between two questions for the DPI of a game window that has
+// kept its place and size.
+constexpr int ScaleRecheckTicks = 8;
+
 // " x:L y:T W H " for a rectangle.
 std::string rectText(int left, int top, int width, int height);
 // Writes GameWindow's rectangle from the window's outer rectangle; returns its rectText.
