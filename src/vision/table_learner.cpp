@@ -294,7 +294,13 @@ bool solve(std::vector<double> a, std::vector<double> b, int n, double* x) {
     return true;
 }
 
-uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
+// Rounds half away from zero, as lround, without its call: the cloth surface
+// is evaluated at every pixel of the playing area.
+uint8_t toByte(double v) {
+    if (!(v > 0.0)) return 0;  // NaN too
+    if (v >= 254.5) return 255;
+    return static_cast<uint8_t>(static_cast<int>(v + 0.5));
+}
 
 }  // namespace
 
@@ -355,19 +361,29 @@ void TableLearner::fitCloth() const {
     s.v0 = (a.y0 + a.y1 - 1) / 2.0;
     s.vScale = 2.0 / std::max(1, a.h() - 1);
 
+    // The settled pixels of the grid, row by row, gathered once for every pass.
+    struct Sample {
+        int x;
+        uint32_t colour;
+    };
+    std::vector<Sample> samples;
+    std::vector<std::pair<int, size_t>> rows;  // y, and where its samples begin
+    samples.reserve(static_cast<size_t>(a.w() / FitStep + 1) * (a.h() / FitStep + 1));
+    for (int y = a.y0; y < a.y1; y += FitStep) {
+        rows.emplace_back(y, samples.size());
+        for (int x = a.x0; x < a.x1; x += FitStep) {
+            const size_t p = static_cast<size_t>(y) * width_ + x;
+            if (meta_[p] & Settled) samples.push_back(Sample{x, colourOf(cand_[p * Candidates])});
+        }
+    }
+    rows.emplace_back(a.y1, samples.size());
+    const auto n = static_cast<long long>(samples.size());
+
     // The start: one colour, the per-channel median.
     {
         std::array<std::array<long long, 256>, 3> hist{};
-        long long n = 0;
-        for (int y = a.y0; y < a.y1; y += FitStep) {
-            for (int x = a.x0; x < a.x1; x += FitStep) {
-                const size_t p = static_cast<size_t>(y) * width_ + x;
-                if (!(meta_[p] & Settled)) continue;
-                const uint32_t lead = colourOf(cand_[p * Candidates]);
-                for (int c = 0; c < 3; ++c) ++hist[c][(lead >> (8 * c)) & 0xFF];
-                ++n;
-            }
-        }
+        for (const Sample& sample : samples)
+            for (int c = 0; c < 3; ++c) ++hist[c][(sample.colour >> (8 * c)) & 0xFF];
         if (n < static_cast<long long>(Terms) * 20) return;
         for (int c = 0; c < 3; ++c) {
             long long seen = 0;
@@ -379,17 +395,16 @@ void TableLearner::fitCloth() const {
             s.coeff[c][0] = v;
         }
     }
-    // How far the settled pixels lie from the surface: a histogram of channel distances.
-    auto spreadAround = [&](long long& total) {
+    // How far each sample lies from the surface, and a histogram of it.
+    std::vector<uint8_t> distance(samples.size());
+    auto spreadAround = [&]() {
         std::array<long long, 256> spread{};
-        total = 0;
-        for (int y = a.y0; y < a.y1; y += FitStep) {
-            const Surface::Row sr = s.row(y);
-            for (int x = a.x0; x < a.x1; x += FitStep) {
-                const size_t p = static_cast<size_t>(y) * width_ + x;
-                if (!(meta_[p] & Settled)) continue;
-                ++spread[channelDistance(colourOf(cand_[p * Candidates]), sr.at(x))];
-                ++total;
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            const Surface::Row sr = s.row(rows[r].first);
+            for (size_t i = rows[r].second; i < rows[r + 1].second; ++i) {
+                const int d = channelDistance(samples[i].colour, sr.at(samples[i].x));
+                distance[i] = static_cast<uint8_t>(d);
+                ++spread[d];
             }
         }
         return spread;
@@ -398,35 +413,56 @@ void TableLearner::fitCloth() const {
     // the distance of the nearest share of the area (70% at first, while the
     // lighting is not yet modelled, then half), at least 4 levels.
     for (int pass = 0; pass < 6; ++pass) {
-        long long total = 0;
-        const std::array<long long, 256> spread = spreadAround(total);
+        const std::array<long long, 256> spread = spreadAround();
         const long long share = pass < 2 ? 7 : 5;
         long long seen = 0;
         int q = 0;
         for (; q < 255; ++q) {
             seen += spread[q];
-            if (seen * 10 >= total * share) break;
+            if (seen * 10 >= n * share) break;
         }
         const int limit = std::max(4, 3 * q + 1);
 
+        // The normal equations. Every product of two terms is u^p v^q with
+        // p, q <= 8, and v is fixed along a row: each row sums only the powers
+        // of u over the samples it keeps, then adds them in with its powers of v.
         std::vector<double> ata(static_cast<size_t>(Terms) * Terms, 0.0);
         std::vector<double> atb[3] = {std::vector<double>(Terms, 0.0), std::vector<double>(Terms, 0.0),
                                       std::vector<double>(Terms, 0.0)};
         long long used = 0;
-        for (int y = a.y0; y < a.y1; y += FitStep) {
-            const Surface::Row sr = s.row(y);
-            for (int x = a.x0; x < a.x1; x += FitStep) {
-                const size_t p = static_cast<size_t>(y) * width_ + x;
-                if (!(meta_[p] & Settled)) continue;
-                const uint32_t lead = colourOf(cand_[p * Candidates]);
-                if (channelDistance(lead, sr.at(x)) > limit) continue;
-                double b[Terms];
-                basis((x - s.u0) * s.uScale, (y - s.v0) * s.vScale, b);
-                for (int i = 0; i < Terms; ++i) {
-                    for (int j = i; j < Terms; ++j) ata[i * Terms + j] += b[i] * b[j];
-                    for (int c = 0; c < 3; ++c) atb[c][i] += b[i] * ((lead >> (8 * c)) & 0xFF);
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            double uSums[9] = {};          // sum of u^p
+            double colourSums[3][5] = {};  // sum of u^p times the channel
+            long long rowUsed = 0;
+            for (size_t i = rows[r].second; i < rows[r + 1].second; ++i) {
+                if (distance[i] > limit) continue;
+                const uint32_t colour = samples[i].colour;
+                const double u = (samples[i].x - s.u0) * s.uScale;
+                double up = 1.0;
+                for (int k = 0; k <= 8; ++k) {
+                    uSums[k] += up;
+                    if (k <= 4)
+                        for (int c = 0; c < 3; ++c) colourSums[c][k] += up * ((colour >> (8 * c)) & 0xFF);
+                    up *= u;
                 }
-                ++used;
+                ++rowUsed;
+            }
+            if (rowUsed == 0) continue;
+            used += rowUsed;
+            const double v = (rows[r].first - s.v0) * s.vScale;
+            double vp[9];
+            vp[0] = 1.0;
+            for (int k = 1; k <= 8; ++k) vp[k] = vp[k - 1] * v;
+            // Terms in basis() order: for i, for j with i + j <= 4: u^i v^j.
+            int k = 0;
+            for (int i = 0; i <= 4; ++i) {
+                for (int j = 0; i + j <= 4; ++j, ++k) {
+                    int l = 0;
+                    for (int i2 = 0; i2 <= 4; ++i2)
+                        for (int j2 = 0; i2 + j2 <= 4; ++j2, ++l)
+                            if (l >= k) ata[k * Terms + l] += uSums[i + i2] * vp[j + j2];
+                    for (int c = 0; c < 3; ++c) atb[c][k] += colourSums[c][i] * vp[j];
+                }
             }
         }
         if (used < static_cast<long long>(Terms) * 20) return;
@@ -439,13 +475,12 @@ void TableLearner::fitCloth() const {
     }
     s.valid = true;
     // The grain around the final fit.
-    long long total = 0;
-    const std::array<long long, 256> spread = spreadAround(total);
+    const std::array<long long, 256> spread = spreadAround();
     long long seen = 0;
     int q = 0;
     for (; q < 255; ++q) {
         seen += spread[q];
-        if (seen * 10 >= total * 6) break;
+        if (seen * 10 >= n * 6) break;
     }
     tolerance_ = std::clamp(2 * q + 4, 6, 48);
     cloth_ = s;
