@@ -150,11 +150,11 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
         std::fill(into.pixels.begin(), into.pixels.end(), 0u);
         return;
     }
-    overlay_.beginCapture(RECT{left, top, left + w, top + h});
     // A window partly off the screen is captured as far as it is on it.
-    copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
-    GdiFlush();
-    overlay_.endCapture();
+    overlay_.capture(RECT{left, top, left + w, top + h}, capture_.bits(), capture_.width(), [&] {
+        copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
+        GdiFlush();
+    });
 
     // The DIB holds 0x00RRGGBB (blue in the lowest byte); pictures are 0x00BBGGRR.
     // Grown, never shrunk (the boxes of the aims differ a little in size): rows
@@ -419,6 +419,13 @@ void Win32Platform::unregisterHotkey(int id) {
 }
 
 void Win32Platform::terminateProcess() {
+    if (loopTiming.enabled) {
+        // How the captures that met our marks were answered (overlay_window.cpp).
+        char line[160];
+        const int length = std::snprintf(line, sizeof line, "overlay captures meeting marks: kept=%llu read_again=%llu\r\n",
+                                         overlay_.keptCaptures(), overlay_.cleanedCaptures());
+        if (length > 0) appendToFile(loopTiming.path, line, std::min<int>(length, sizeof line - 1));
+    }
     loopTiming.report();
     ExitProcess(0);
 }
