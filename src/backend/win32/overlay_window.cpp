@@ -452,13 +452,15 @@ void OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
     const RECT marked = intersect(relative, onScreenBox_);
     // The part of the read over the overlay, and where it starts in bits.
     const RECT over = intersect(relative, RECT{0, 0, width_, height_});
-    uint32_t* at = bits + static_cast<ptrdiff_t>(over.top - relative.top) * stride + (over.left - relative.left);
-    if (excluded_ || emptyRect(marked)) {
+    if (excluded_ || emptyRect(over)) {
         copy();
-        if (!excluded_ && !emptyRect(over)) {
-            GdiFlush();
-            keepCapture(over, at, stride, nextStamp());
-        }
+        return;
+    }
+    uint32_t* at = bits + static_cast<ptrdiff_t>(over.top - relative.top) * stride + (over.left - relative.left);
+    if (emptyRect(marked)) {
+        copy();
+        GdiFlush();
+        keepCapture(over, at, stride, nextStamp());
         return;
     }
     copy();
