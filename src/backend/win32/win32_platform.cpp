@@ -455,8 +455,11 @@ bool Win32Platform::yield() {
     // Between two probes the queue is nearly always empty: one look at its
     // status then, which is far cheaper than an empty PeekMessage (under Wine
     // that one also flushes every window surface and polls the display).
-    // Sent messages (the mouse hook's calls) count as waiting too.
-    const bool waiting = HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
+    // Sent messages (the mouse hook's calls) count as waiting too. Paints do
+    // not: they wait the locate's millisecond, and a paint of new marks first
+    // copies the screen beneath them (overlay_window.cpp), which has no place
+    // between a trigger and the cursor on its aim point.
+    const bool waiting = HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0;
     if (waiting) pumpMessages();
     if (timed) loopTiming.yieldEnds();
     return waiting;
@@ -464,7 +467,8 @@ bool Win32Platform::yield() {
 
 void Win32Platform::pumpMessages() {
     MSG msg;
-    for (int handled = 0; handled < MaxMessagesPerYield && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
+    constexpr UINT AllButPaint = PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+    for (int handled = 0; handled < MaxMessagesPerYield && PeekMessageW(&msg, nullptr, 0, 0, AllButPaint); ++handled) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
             break;
