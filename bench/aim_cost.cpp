@@ -237,6 +237,10 @@ int wmain(int argc, wchar_t** argv) {
     Row plainToCursor{"  of which: to the cursor on the aim point", {}};
     const auto aimOnce = [&](Row& toCursor) {
         return [&] {
+            // HACK: Wine may skip a SetCursorPos to the point it last recorded
+            // while the pointer has moved since: by way of a neighbour, it
+            // always lands (or the aim would start off the ball).
+            SetCursorPos(onBall.x + 1, onBall.y);
             SetCursorPos(onBall.x, onBall.y);
             platform.cursorAt = 0.0;
             const double t0 = nowUs();

@@ -370,12 +370,13 @@ void OverlayWindow::paint() {
         // shown (and, where the screen could be read, kept beneath) before.
         if (!excluded_ && visible_ && !pending_.empty()) {
             const LONGLONG began = counterNow();
+            GdiFlush();  // the surface is read below
             // One stamp for the paint: the boxes' pixels are witnesses of each
             // other's marks.
             const uint32_t stamp = nextStamp();
             for (const RECT& pendingBox : pending_) {
                 const RECT box = intersect(r, pendingBox);
-                if (emptyRect(box)) continue;
+                if (emptyRect(box) || !newMarkIn(box)) continue;
                 // Inside the last capture's box, what it read will do: the
                 // aim's marks lie mostly there, drawn right after it.
                 const RECT& c = lastCaptureBox_;
@@ -397,6 +398,19 @@ void OverlayWindow::paint() {
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
     }
     EndPaint(hwnd_, &ps);
+}
+
+// Whether box (overlay-relative) holds a mark not shown yet: the aim tick
+// draws the same marks again twice a second, and what lies beneath them was
+// kept when they were first shown.
+bool OverlayWindow::newMarkIn(const RECT& box) const {
+    for (int y = box.top; y < box.bottom; ++y) {
+        const uint32_t* row = bits_ + static_cast<size_t>(y) * width_;
+        const uint8_t* shown = shown_.data() + static_cast<size_t>(y) * width_;
+        for (int x = box.left; x < box.right; ++x)
+            if ((row[x] & 0x00FFFFFFu) != KeySurface && !shown[x]) return true;
+    }
+    return false;
 }
 
 // Keeps what the screen shows in box (overlay-relative) beneath the marks

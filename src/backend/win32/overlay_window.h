@@ -70,6 +70,7 @@ private:
     BeneathLayers beneathLayers();
     uint32_t nextStamp();
     void recordUnderPaint(const RECT& box, uint32_t stamp);
+    bool newMarkIn(const RECT& box) const;
     void keepCapture(const RECT& box, const uint32_t* bits, int stride, uint32_t stamp);
 
     HINSTANCE instance_;
