@@ -14,11 +14,18 @@
 //   solve              the seven ghost-ball points and the choice of pocket
 //   cursor             SetCursorPos
 //   drawing            what an aim draws: clear, eight circles, a line, show
+//   paint              the overlay's paint of an aim's marks (WM_PAINT), which
+//                      first keeps what the screen shows beneath them; and
+//                      that keeping alone
 //   guard              the overlay guard around a capture of the box with the
-//                      aim's marks in it
+//                      aim's marks in it: marks taken off, wait, put back
+//   copy, marks        captureScreen of the box with the aim's marks in it:
+//                      what was kept beneath them put in; and with nothing
+//                      kept, the slow way (the guard's waits, a second copy)
 //   aim, no marks      aimAtCursor with the guides off (nothing on the overlay)
 //   aim, marks         aimAtCursor with the guides on: each aim's capture meets
-//                      the marks the aim before drew
+//                      the marks the aim before drew, painted in between as
+//                      the message loop paints them
 // For each: median and longest in microseconds, and the median as a multiple
 // of the bare box copy's.
 //
@@ -76,6 +83,35 @@ Row timeIt(const char* name, int reps, F&& f) {
         row.us.push_back(nowUs() - t0);
     }
     return row;
+}
+
+// The same, with `before` run untimed ahead of each run.
+template <typename B, typename F>
+Row timeIt(const char* name, int reps, B&& before, F&& f) {
+    Row row{name, {}};
+    for (int i = 0; i < reps; ++i) {
+        before();
+        const double t0 = nowUs();
+        f();
+        row.us.push_back(nowUs() - t0);
+    }
+    return row;
+}
+
+// The Windows layer, noting when the aim puts the cursor on its point.
+struct TimedPlatform : Win32Platform {
+    using Win32Platform::Win32Platform;
+    double cursorAt = 0.0;
+    void setCursorPos(int x, int y) override {
+        Win32Platform::setCursorPos(x, y);
+        if (cursorAt == 0.0) cursorAt = nowUs();
+    }
+};
+
+// What the message loop does between two aims: paints, among others.
+void pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 // A top-down 32-bit DIB section in a memory DC, for the bare copies.
@@ -138,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    Win32Platform platform(instance);
+    TimedPlatform platform(instance);
     SharedState state;
     FakeMainWindow ui;
     ui.trigger = TriggerHotkey;
@@ -195,12 +231,26 @@ int wmain(int argc, wchar_t** argv) {
         PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
     }));
 
-    // The aim with nothing of ours on the screen.
+    // The aim with nothing of ours on the screen; and from its start to the
+    // cursor put on the aim point (what follows is drawing the marks).
     ui.guides = false;
-    rows.push_back(timeIt("aim, no marks on the screen", reps, [&] {
-        SetCursorPos(onBall.x, onBall.y);
-        aimAtCursor(ctx);
-    }));
+    Row plainToCursor{"  of which: to the cursor on the aim point", {}};
+    const auto aimOnce = [&](Row& toCursor) {
+        return [&] {
+            // HACK: Wine may skip a SetCursorPos to the point it last recorded
+            // while the pointer has moved since: by way of a neighbour, it
+            // always lands (or the aim would start off the ball).
+            SetCursorPos(onBall.x + 1, onBall.y);
+            SetCursorPos(onBall.x, onBall.y);
+            platform.cursorAt = 0.0;
+            const double t0 = nowUs();
+            aimAtCursor(ctx);
+            // Only aims that found the ball and put the cursor on its point.
+            if (platform.cursorAt > 0.0) toCursor.us.push_back(platform.cursorAt - t0);
+        };
+    };
+    rows.push_back(timeIt("aim, no marks on the screen", reps, aimOnce(plainToCursor)));
+    rows.push_back(plainToCursor);
     const bool aimedPlain = state.aim.aimActive;
     rows.push_back(timeIt("copy (captureScreen of the box)", reps, [&] {
         platform.captureScreen(left + box.left, top + box.top, box.width(), box.height(), pictures.capture);
@@ -239,25 +289,63 @@ int wmain(int argc, wchar_t** argv) {
     }));
     rows.push_back(timeIt("cursor (SetCursorPos)", reps, [&] { platform.setCursorPos(onBall.x, onBall.y); }));
     const float R = state.markRadius;
-    rows.push_back(timeIt("drawing (clear, 8 circles, line, show)", reps, [&] {
+    const auto marks = [&] {
         platform.clearOverlay();
         platform.overlayCircle(static_cast<float>(aim.targetX), static_cast<float>(aim.targetY), R, ColourRed);
         for (int k = 0; k <= 6; ++k)
             platform.overlayCircle(aim.aimPointX[k], aim.aimPointY[k], R, k == 0 ? ColourYellow : ColourRed);
         platform.overlayLine(state.geometry.pocketX[aim.pocketIndex], state.geometry.pocketY[aim.pocketIndex],
                              aim.aimPointX[aim.pocketIndex], aim.aimPointY[aim.pocketIndex], ColourCyan);
+    };
+    const auto draw = [&] {
+        marks();
         platform.showOverlay();
+    };
+    rows.push_back(timeIt("drawing (clear, 8 circles, line, show)", reps, draw));
+    rows.push_back(timeIt("  of which: clear, 8 circles, line", reps, marks));
+    rows.push_back(timeIt("  of which: show", reps, [&] { platform.showOverlay(); }));
+    OverlayWindow& overlay = platform.overlay();
+    // Each run paints marks never shown before: the overlay is cleared and
+    // set in its place anew (which takes the old marks off), then they are drawn.
+    const auto fresh = [&] {
+        platform.clearOverlay();
+        platform.placeOverlay(rect.left + 1, rect.top, state.gameWindow.width,
+                              facts.pocketY[5] + static_cast<int>(radii[kind]) + 2);
+        platform.placeOverlay(rect.left, rect.top, state.gameWindow.width,
+                              facts.pocketY[5] + static_cast<int>(radii[kind]) + 2);
+        pump();
+        draw();
+    };
+    Row keepAlone{"  of which: keeping what lies beneath", {}};
+    rows.push_back(timeIt("paint of an aim's new marks (WM_PAINT)", reps, fresh, [&] {
+        UpdateWindow(overlay.hwnd());
+        keepAlone.us.push_back(static_cast<double>(overlay.lastKeepTicks()) * 1e6 /
+                               static_cast<double>(frequency.QuadPart));
     }));
+    rows.push_back(keepAlone);
     const RECT screenBox{left + box.left, top + box.top, left + box.right, top + box.bottom};
-    rows.push_back(timeIt("guard (the aim's marks in the box)", reps, [&] {
-        platform.overlay().beginCapture(screenBox);
-        platform.overlay().endCapture();
+    rows.push_back(timeIt("guard (marks taken off the box, put back)", reps, [&] {
+        overlay.beginCapture(screenBox);
+        overlay.endCapture();
     }));
+    unsigned long long kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
+    const auto copyBox = [&] {
+        platform.captureScreen(left + box.left, top + box.top, box.width(), box.height(), pictures.capture);
+    };
+    // The guard above left nothing kept beneath the marks: each run here
+    // takes the slow way and keeps what it then sees.
+    rows.push_back(timeIt("copy, marks in the box, nothing kept", reps,
+                          [&] { overlay.beginCapture(screenBox), overlay.endCapture(); }, copyBox));
+    const unsigned long long slowKept = overlay.keptCaptures() - kept, slowCleaned = overlay.cleanedCaptures() - cleaned;
+    kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
+    rows.push_back(timeIt("copy, marks in the box, kept beneath", reps, copyBox));
+    const unsigned long long fastKept = overlay.keptCaptures() - kept, fastCleaned = overlay.cleanedCaptures() - cleaned;
     ui.guides = true;
-    rows.push_back(timeIt("aim, marks of the last aim on the screen", reps, [&] {
-        SetCursorPos(onBall.x, onBall.y);
-        aimAtCursor(ctx);
-    }));
+    kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
+    Row markedToCursor{"  of which: to the cursor on the aim point", {}};
+    rows.push_back(timeIt("aim, marks of the last aim on the screen", reps, pump, aimOnce(markedToCursor)));
+    rows.push_back(markedToCursor);
+    const unsigned long long aimKept = overlay.keptCaptures() - kept, aimCleaned = overlay.cleanedCaptures() - cleaned;
     const bool aimedMarked = state.aim.aimActive;
     platform.clearOverlay();
 
@@ -266,7 +354,11 @@ int wmain(int argc, wchar_t** argv) {
     for (const Row& r : rows)
         std::printf("%-42s %12.1f %12.1f %10.2f\n", r.name.c_str(), r.median(), r.longest(),
                     base > 0 ? r.median() / base : 0.0);
-    std::printf("\nlocated %d of %d; aims placed the cursor: no marks %s, marks %s\n", located, reps,
-                aimedPlain ? "yes" : "NO", aimedMarked ? "yes" : "NO");
+    std::printf("\nlocated %d of %d; aims placed the cursor: no marks %s (%zu of %d), marks %s (%zu of %d)\n", located,
+                reps, aimedPlain ? "yes" : "NO", plainToCursor.us.size(), reps, aimedMarked ? "yes" : "NO",
+                markedToCursor.us.size(), reps);
+    std::printf("captures that met marks, answered from what was kept / read again after the marks were taken off:\n"
+                "  copy, nothing kept %llu / %llu; copy, kept beneath %llu / %llu; aim, marks %llu / %llu\n",
+                slowKept, slowCleaned, fastKept, fastCleaned, aimKept, aimCleaned);
     return located == reps && aimedPlain && aimedMarked ? 0 : 1;
 }

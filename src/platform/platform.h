@@ -131,7 +131,8 @@ public:
     virtual void terminateProcess() = 0;
 
     // Handles the pending window messages once, then returns; true when there
-    // was one to handle (anything may have changed then).
+    // was one to handle (anything may have changed then). Paints wait for the
+    // message loop.
     virtual bool yield() = 0;
 };
 

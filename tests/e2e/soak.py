@@ -614,6 +614,10 @@ def main():
                   f"at the queue {float(unpumped):.1f} us; to the cursor on the aim point ({placed} aims): "
                   f"median {float(to_cursor):.1f} us, longest {float(to_cursor_max):.1f} us; "
                   f"longest of the others {float(other):.1f} us")
+        kept = re.search(r"overlay captures meeting marks: kept=(\d+) read_again=(\d+)", timing)
+        if kept:
+            print(f"  captures that met the program's own marks: {kept.group(1)} answered from what was kept "
+                  f"beneath them, {kept.group(2)} read again with the marks taken off")
         print(f"  overlay: {'empty after the shot' if overlay_ok else 'missing'}; "
               f"settings saved at the start: {'unchanged' if settings_after == saved else 'CHANGED'} ({saved})")
 

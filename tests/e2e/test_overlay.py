@@ -1,6 +1,10 @@
 """The overlay: where it lies, that the game shows through it and clicks pass
 through it, and that its marks never reach the ball locator's capture."""
-from bench import GAME_TITLE, IDC_LABEL2, control, wait_for
+import re
+
+import pytest
+
+from bench import GAME_TITLE, IDC_LABEL2, IDC_LABEL3, control, wait_for, wine_path
 from shots import (BALL, CYAN, KEY, MAGENTA, MARKS, RADIUS, RED, STATUS, aim_of, ball_line, count, grab, holds,
                    overlay_box, preset, screen, wait_pointer)
 
@@ -144,3 +148,63 @@ def test_marks_of_the_last_aim_do_not_disturb_the_next_locate(bench):
     new_point = aim_of(KIND, moved)[1]
     assert new_point != aim_of(KIND, first)[1]
     wait_pointer(bench, screen(pos, new_point), "the cursor on the moved ball's aim point")
+
+
+def capture_counts(timing):
+    """How the program answered the captures that met its marks, from the line
+    it writes at exit with VELMORA_HOOK_TIMING: (kept beneath, read again)."""
+    report = wait_for(lambda: timing.exists() and timing.read_text(), "the timing report", timeout=5)
+    m = re.search(r"overlay captures meeting marks: kept=(\d+) read_again=(\d+)", report)
+    assert m, report
+    return int(m.group(1)), int(m.group(2))
+
+
+@pytest.mark.parametrize("change", ["nothing", "a ball moved under a bank line"])
+def test_an_aim_under_the_last_aims_marks_lands_exactly(bench, monkeypatch, change):
+    """The marks of an aim and its bank-shot lines (F3) stay on the screen and
+    F2 aims again under them. With the game unchanged the capture is answered
+    from what was kept beneath the marks, without taking them off the screen;
+    with a ball moved under a bank line it is read again once they are off.
+    Either way the cursor lands exactly on the ghost-ball point."""
+    pos = (256, 0)
+    # As above: a bank line runs along the old target's row to the left edge.
+    first = (300, 162)
+    other, moved = (200, 300), (200, 162)  # then under that bank line, its centre row on it
+    timing = bench.tmp / "timing.txt"
+    monkeypatch.setenv("VELMORA_HOOK_TIMING", wine_path(timing))
+    preset(bench, trigger=2)  # 快捷键(F2)
+    bench.write_scene(ball_line(first) + ball_line(other))
+    bench.start_sim(kind=KIND, pos=pos)
+    velmora = bench.start_velmora()
+    bench.wait_status(STATUS[KIND])
+
+    def aim_at(ball, what):
+        bench.xdo("mousemove", *screen(pos, (ball[0] + 2, ball[1])))
+        bench.xdo("key", "F2")
+        wait_pointer(bench, screen(pos, aim_of(KIND, ball)[1]), what)
+
+    def bank_lines():
+        bench.xdo("key", "F3")
+        box = overlay_box(bench)
+        wait_for(lambda: count(grab(bench), box, (MAGENTA,)) > 0, "the bank-shot lines")
+
+    aim_at(first, "the cursor on the first aim point")
+    bank_lines()
+    if change == "nothing":
+        aim_at(first, "the cursor on the aim point under the marks")
+    else:
+        bench.write_scene(ball_line(first) + ball_line(moved))
+        above = screen(pos, (moved[0], moved[1] - 4))  # clear of the bank line
+        wait_for(lambda: grab(bench).getpixel(above) == tuple(bytes.fromhex(BALL)), "the ball moved on the screen")
+        aim_at(moved, "the cursor on the aim point of the ball moved under the bank line")
+
+    bench.click_control(IDC_LABEL3)
+    velmora.wait_exit()
+    kept, again = capture_counts(timing)
+    print(f"\ncaptures that met the marks: {kept} kept beneath, {again} read again")
+    # The learner's reads of the window may meet the marks too: at least the
+    # aim's capture is answered the way it must be.
+    if change == "nothing":
+        assert kept >= 1
+    else:
+        assert again >= 1

@@ -180,11 +180,14 @@ int wmain(int argc, wchar_t** argv) {
             const int seen = differing(rawScreen(GameX, GameY, GameW, GameH), pattern);
             r.check(seen > 0, ("a plain read of the screen sees the marks" + label).c_str(), count("pixels", seen));
         }
+        const unsigned long long kept = platform.overlay().keptCaptures();
         const ULONGLONG t0 = GetTickCount64();
         platform.captureScreen(GameX, GameY, GameW, GameH, shot);
         const ULONGLONG took = GetTickCount64() - t0;
+        const bool fromKept = platform.overlay().keptCaptures() > kept;
         r.check(differing(shot, pattern) == 0, ("capture under marks equals the window's pixels" + label).c_str(),
-                count("differing", differing(shot, pattern)) + ", took " + std::to_string(took) + " ms");
+                count("differing", differing(shot, pattern)) + ", took " + std::to_string(took) + " ms" +
+                    (fromKept ? ", from what was kept beneath the marks" : ""));
         if (settled && !platform.overlay().excludedFromCapture()) {
             pump(150);
             const int back = differing(rawScreen(GameX, GameY, GameW, GameH), pattern);

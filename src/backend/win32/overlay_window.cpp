@@ -22,6 +22,18 @@
 // so a hung window beneath costs a short delay, never a hang; a game pixel
 // that happens to have the sentinel colour only costs the deadline too, and
 // the read is right anyway. The marks come back right after the read.
+//
+// Those two waits cost milliseconds, so a capture tries first to do without
+// them: before marks are painted, what the screen shows under them and in a
+// ring around them is kept (beneath_marks.h), read from the aim's own capture
+// where the marks lie within its box (they are drawn right after it), else
+// copied from the screen in the paint. A capture that shows marks gets the
+// kept pixels put in where every visible pixel around them still equals what
+// was kept. Only when that cannot be vouched for anywhere in the box (the game
+// changed near a mark, or nothing was kept) does it take the marks off as
+// above and copy again, and what it then sees is kept afresh. Either way the
+// read holds what lies beneath, and the marks never leave the screen on the
+// first way.
 #include "backend/win32/overlay_window.h"
 
 #include <algorithm>
@@ -32,6 +44,7 @@
 #include "platform/control_ids.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/screen_copy.h"
+#include "backend/win32/timing.h"
 
 namespace velmora::win32 {
 
@@ -52,6 +65,9 @@ constexpr DWORD OwnPaintDeadlineMs = 250;
 constexpr DWORD RepaintDeadlineMs = 500;
 
 constexpr DWORD ExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE
+
+// Pixels along a line's longer axis per piece of what is kept beneath it.
+constexpr int LinePieceLength = 24;
 
 int roundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -167,6 +183,24 @@ void OverlayWindow::resizeSurface(int width, int height) {
     height_ = height;
     onScreen_.assign(static_cast<size_t>(width) * height, 0);
     onScreenBox_ = RECT{0, 0, 0, 0};
+    shown_.assign(static_cast<size_t>(width) * height, 0);
+    beneath_.assign(static_cast<size_t>(width) * height, 0);
+    stamp_.assign(static_cast<size_t>(width) * height, 0);
+    lastCaptureStamp_ = 0;
+}
+
+BeneathLayers OverlayWindow::beneathLayers() {
+    return BeneathLayers{width_, height_, bits_, KeySurface, shown_.data(), beneath_.data(), stamp_.data()};
+}
+
+uint32_t OverlayWindow::nextStamp() {
+    if (lastStamp_ == UINT32_MAX) {
+        // Worn out: forget what was kept (captures then read the slow way).
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        lastStamp_ = 0;
+        lastCaptureStamp_ = 0;
+    }
+    return ++lastStamp_;
 }
 
 uint32_t OverlayWindow::surfacePixel(int x, int y) const {
@@ -182,6 +216,30 @@ void OverlayWindow::invalidate(RECT box) {
     // Painted when the message loop next runs, once for all the marks of an
     // aim: painting a layered window costs far more than drawing a mark.
     InvalidateRect(hwnd_, &box, FALSE);
+}
+
+// Marks drawn in box (overlay-relative) are to be kept beneath when painted.
+void OverlayWindow::notePending(RECT box) {
+    if (excluded_) return;
+    box = intersect(RECT{box.left - BeneathRing, box.top - BeneathRing, box.right + BeneathRing,
+                         box.bottom + BeneathRing},
+                    RECT{0, 0, width_, height_});
+    if (emptyRect(box)) return;
+    // Boxes become one where that copies no more pixels (the rings around
+    // an aim's ball); the pieces of a slanted line stay apart.
+    const auto area = [](const RECT& r) {
+        return static_cast<long long>(r.right - r.left) * static_cast<long long>(r.bottom - r.top);
+    };
+    for (size_t i = 0; i < pending_.size();) {
+        if (area(unite(pending_[i], box)) > area(pending_[i]) + area(box)) {
+            ++i;
+            continue;
+        }
+        box = unite(box, pending_[i]);
+        pending_.erase(pending_.begin() + static_cast<ptrdiff_t>(i));
+        i = 0;
+    }
+    pending_.push_back(box);
 }
 
 void OverlayWindow::noteShown(RECT box) {
@@ -225,6 +283,7 @@ void OverlayWindow::circle(float x, float y, float radius, uint32_t colour) {
         Ellipse(memory_, left, top, right, bottom);
     }
     invalidate(RECT{left - 1, top - 1, right + 1, bottom + 1});
+    notePending(RECT{left - 1, top - 1, right + 1, bottom + 1});
 }
 
 void OverlayWindow::line(float x1, float y1, float x2, float y2, uint32_t colour) {
@@ -241,6 +300,14 @@ void OverlayWindow::line(float x1, float y1, float x2, float y2, uint32_t colour
     // window takes the pointer (and, with no window manager, the keyboard) at
     // every painted pixel; the pixel under the cursor stays see-through.
     invalidate(RECT{std::min(ax, bx) - 1, std::min(ay, by) - 1, std::max(ax, bx) + 2, std::max(ay, by) + 2});
+    // Kept beneath in short pieces along the line: a long slanted line's box
+    // is mostly bare table, and a screen copy costs by its area.
+    const int steps = std::max(1, std::max(std::abs(bx - ax), std::abs(by - ay)) / LinePieceLength + 1);
+    for (int k = 0; k < steps; ++k) {
+        const int x0 = ax + (bx - ax) * k / steps, y0 = ay + (by - ay) * k / steps;
+        const int x1 = ax + (bx - ax) * (k + 1) / steps, y1 = ay + (by - ay) * (k + 1) / steps;
+        notePending(RECT{std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 2, std::max(y0, y1) + 2});
+    }
 }
 
 HPEN OverlayWindow::penFor(uint32_t colour) {
@@ -260,7 +327,11 @@ void OverlayWindow::show() {
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     const bool wasVisible = visible_;
     visible_ = true;
-    if (!wasVisible) noteShown(RECT{0, 0, width_, height_});
+    if (!wasVisible) {
+        noteShown(RECT{0, 0, width_, height_});
+        // Nothing has been painted while hidden: the marks reach the screen
+        // by the paint, which first keeps what lies beneath them.
+    }
 }
 
 void OverlayWindow::place(int left, int top, int width, int height) {
@@ -277,6 +348,15 @@ void OverlayWindow::place(int left, int top, int width, int height) {
     if (width != width_ || height != height_) resizeSurface(width, height);
     std::fill(onScreen_.begin(), onScreen_.end(), 0);
     onScreenBox_ = RECT{0, 0, 0, 0};
+    // What was kept lay under the old place. The window shows its surface at
+    // the new place at once: marks there count as shown, nothing known beneath.
+    std::fill(shown_.begin(), shown_.end(), 0);
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    lastCaptureStamp_ = 0;
+    if (!excluded_ && visible_ && bits_) {
+        GdiFlush();
+        recordBeneath(beneathLayers(), BeneathBox{0, 0, width_, height_}, nullptr, 0, 0);
+    }
     invalidate(RECT{0, 0, width_, height_});
 }
 
@@ -285,9 +365,69 @@ void OverlayWindow::paint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     if (memory_) {
         const RECT& r = ps.rcPaint;
+        // Every mark drawn since the last paint is pending, and its box was
+        // invalidated: it lies in r. Each mark pixel the screen shows has been
+        // shown (and, where the screen could be read, kept beneath) before.
+        if (!excluded_ && visible_ && !pending_.empty()) {
+            const LONGLONG began = counterNow();
+            GdiFlush();  // the surface is read below
+            // One stamp for the paint: the boxes' pixels are witnesses of each
+            // other's marks.
+            const uint32_t stamp = nextStamp();
+            for (const RECT& pendingBox : pending_) {
+                const RECT box = intersect(r, pendingBox);
+                if (emptyRect(box) || !newMarkIn(box)) continue;
+                // Inside the last capture's box, what it read will do: the
+                // aim's marks lie mostly there, drawn right after it.
+                const RECT& c = lastCaptureBox_;
+                if (lastCaptureStamp_ != 0 && box.left >= c.left && box.top >= c.top && box.right <= c.right &&
+                    box.bottom <= c.bottom) {
+                    const int stride = c.right - c.left;
+                    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom},
+                                  lastCapture_.data() + static_cast<size_t>(box.top - c.top) * stride + (box.left - c.left),
+                                  stride, lastCaptureStamp_);
+                } else {
+                    recordUnderPaint(box, stamp);
+                }
+            }
+            keepTicks_ = counterNow() - began;
+            pending_.clear();
+        }
+        // Hidden, the marks are not shown by this paint: they stay pending.
+        if (excluded_) pending_.clear();
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
     }
     EndPaint(hwnd_, &ps);
+}
+
+// Whether box (overlay-relative) holds a mark not shown yet: the aim tick
+// draws the same marks again twice a second, and what lies beneath them was
+// kept when they were first shown.
+bool OverlayWindow::newMarkIn(const RECT& box) const {
+    for (int y = box.top; y < box.bottom; ++y) {
+        const uint32_t* row = bits_ + static_cast<size_t>(y) * width_;
+        const uint8_t* shown = shown_.data() + static_cast<size_t>(y) * width_;
+        for (int x = box.left; x < box.right; ++x)
+            if ((row[x] & 0x00FFFFFFu) != KeySurface && !shown[x]) return true;
+    }
+    return false;
+}
+
+// Keeps what the screen shows in box (overlay-relative) beneath the marks
+// about to be painted there. Off the aim's path: the cursor is placed before
+// the marks are painted.
+void OverlayWindow::recordUnderPaint(const RECT& box, uint32_t stamp) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    DibSurface& screen = screenScratch();
+    GdiFlush();
+    if (!screen.atLeast(w, h)) {
+        recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, nullptr, 0, 0);
+        return;
+    }
+    copyFromScreen(screen.dc(), 0, 0, w, h, left_ + box.left, top_ + box.top);
+    GdiFlush();
+    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, screen.bits(),
+                  screen.width(), stamp);
 }
 
 bool OverlayWindow::mayShowMarkAt(int x, int y) const {
@@ -314,8 +454,66 @@ void OverlayWindow::beginCapture(const RECT& screen) {
 void OverlayWindow::endCapture() {
     if (!capturing_) return;
     capturing_ = false;
+    GdiFlush();
+    recordBeneath(beneathLayers(), BeneathBox{captureBox_.left, captureBox_.top, captureBox_.right, captureBox_.bottom},
+                  nullptr, 0, 0);
     presentRect(captureBox_, nullptr, 0);
     noteShown(captureBox_);
+}
+
+void OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, const std::function<void()>& copy) {
+    const RECT relative{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_};
+    const RECT marked = intersect(relative, onScreenBox_);
+    // The part of the read over the overlay, and where it starts in bits.
+    const RECT over = intersect(relative, RECT{0, 0, width_, height_});
+    if (excluded_ || emptyRect(over)) {
+        copy();
+        return;
+    }
+    uint32_t* at = bits + static_cast<ptrdiff_t>(over.top - relative.top) * stride + (over.left - relative.left);
+    if (emptyRect(marked)) {
+        copy();
+        GdiFlush();
+        keepCapture(over, at, stride, nextStamp());
+        return;
+    }
+    copy();
+    GdiFlush();
+    const uint32_t stamp = nextStamp();
+    const BeneathBox box{over.left, over.top, over.right, over.bottom};
+    const int restored = restoreBeneath(beneathLayers(), box, at, stride);
+    if (restored >= 0) {
+        if (restored > 0) ++keptCaptures_;
+        keepCapture(over, at, stride, stamp);
+        return;
+    }
+    // The slow, exact way; what it sees is kept for the captures to come.
+    ++cleanedCaptures_;
+    const bool seen = clean(marked);
+    copy();
+    GdiFlush();
+    if (seen) {
+        const uint32_t cleanStamp = nextStamp();
+        recordBeneath(beneathLayers(), box, at, stride, cleanStamp, true);
+        keepCapture(over, at, stride, cleanStamp);
+    } else {
+        recordBeneath(beneathLayers(), box, nullptr, 0, 0);
+        lastCaptureStamp_ = 0;
+    }
+    presentRect(marked, nullptr, 0);
+    noteShown(marked);
+}
+
+// Keeps the screen read in box (overlay-relative; what lies beneath the
+// marks, as of `stamp`) for the paint of the marks the aim draws next.
+void OverlayWindow::keepCapture(const RECT& box, const uint32_t* bits, int stride, uint32_t stamp) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    lastCapture_.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(lastCapture_.data() + static_cast<size_t>(y) * w, bits + static_cast<ptrdiff_t>(y) * stride,
+                    static_cast<size_t>(w) * 4);
+    lastCaptureBox_ = box;
+    lastCaptureStamp_ = stamp;
 }
 
 // Paints box (overlay-relative) on the window straight from `bits` (a
@@ -364,8 +562,10 @@ bool OverlayWindow::clean(RECT box) {
     presentRect(box, block.data(), w);
     seen = waitForScreen(box, false) && seen;
 
-    for (int y = box.top; y < box.bottom; ++y)
+    for (int y = box.top; y < box.bottom; ++y) {
         std::fill_n(onScreen_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
+        std::fill_n(shown_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
+    }
     return seen;
 }
 

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
+#include "backend/win32/beneath_marks.h"
 #include "backend/win32/handles.h"
 
 namespace velmora::win32 {
@@ -36,6 +38,19 @@ public:
     // puts them back. Nothing to do where the system excludes the overlay.
     void beginCapture(const RECT& screen);
     void endCapture();
+    // A read of the screen rectangle by `copy`, which copies it to bits[0]
+    // on (0x00RRGGBB rows of `stride` pixels) and flushes: afterwards `bits`
+    // hold what lies beneath our marks. Where what was kept under the marks
+    // can be vouched for, it is put in and the marks never leave the screen;
+    // otherwise as beginCapture(), copy, endCapture().
+    void capture(const RECT& screen, uint32_t* bits, int stride, const std::function<void()>& copy);
+    // Captures that met our marks: answered from what was kept beneath them,
+    // and read again after the marks were taken off the screen.
+    unsigned long long keptCaptures() const { return keptCaptures_; }
+    unsigned long long cleanedCaptures() const { return cleanedCaptures_; }
+    // Performance-counter ticks the last paint of new marks took to keep what
+    // lay beneath them.
+    LONGLONG lastKeepTicks() const { return keepTicks_; }
 
     // The surface, for tests of the drawing: 0x00BBGGRR, or 0xFFFFFFFF outside.
     uint32_t surfacePixel(int x, int y) const;
@@ -48,9 +63,15 @@ private:
     void excludeFromCapture();
     void invalidate(RECT box);
     void noteShown(RECT box);
+    void notePending(RECT box);
     bool clean(RECT box);
     void presentRect(const RECT& box, const uint32_t* bits, int stride);
     bool waitForScreen(const RECT& box, bool wantSentinel);
+    BeneathLayers beneathLayers();
+    uint32_t nextStamp();
+    void recordUnderPaint(const RECT& box, uint32_t stamp);
+    bool newMarkIn(const RECT& box) const;
+    void keepCapture(const RECT& box, const uint32_t* bits, int stride, uint32_t stamp);
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
@@ -70,6 +91,23 @@ private:
     RECT onScreenBox_{0, 0, 0, 0};
     RECT captureBox_{0, 0, 0, 0};
     bool capturing_ = false;
+
+    // What the screen showed beneath the marks (beneath_marks.h), per pixel:
+    // shown_ is where a mark has been put on the screen since it was last
+    // seen without one (within onScreen_, which also holds marks drawn and not
+    // yet painted). pending_: the marks drawn since the last paint and the
+    // ring around them, to be kept when they are painted.
+    std::vector<uint8_t> shown_;
+    std::vector<uint32_t> beneath_, stamp_;
+    uint32_t lastStamp_ = 0;
+    std::vector<RECT> pending_;
+    // The last capture's read of the screen beneath the marks (overlay-relative
+    // box, as of the stamp; 0: none to use).
+    std::vector<uint32_t> lastCapture_;
+    RECT lastCaptureBox_{0, 0, 0, 0};
+    uint32_t lastCaptureStamp_ = 0;
+    unsigned long long keptCaptures_ = 0, cleanedCaptures_ = 0;
+    LONGLONG keepTicks_ = 0;
 };
 
 }  // namespace velmora::win32

@@ -178,11 +178,11 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
         std::fill(into.pixels.begin(), into.pixels.end(), 0u);
         return;
     }
-    overlay_.beginCapture(RECT{left, top, left + w, top + h});
     // A window partly off the screen is captured as far as it is on it.
-    copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
-    GdiFlush();
-    overlay_.endCapture();
+    overlay_.capture(RECT{left, top, left + w, top + h}, capture_.bits(), capture_.width(), [&] {
+        copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
+        GdiFlush();
+    });
     takeCapture(into);
 }
 
@@ -490,6 +490,13 @@ void Win32Platform::unregisterHotkey(int id) {
 }
 
 void Win32Platform::terminateProcess() {
+    if (loopTiming.enabled) {
+        // How the captures that met our marks were answered (overlay_window.cpp).
+        char line[160];
+        const int length = std::snprintf(line, sizeof line, "overlay captures meeting marks: kept=%llu read_again=%llu\r\n",
+                                         overlay_.keptCaptures(), overlay_.cleanedCaptures());
+        if (length > 0) appendToFile(loopTiming.path, line, std::min<int>(length, sizeof line - 1));
+    }
     loopTiming.report();
     ExitProcess(0);
 }
@@ -519,8 +526,11 @@ bool Win32Platform::yield() {
     // Between two probes the queue is nearly always empty: one look at its
     // status then, which is far cheaper than an empty PeekMessage (under Wine
     // that one also flushes every window surface and polls the display).
-    // Sent messages (the mouse hook's calls) count as waiting too.
-    const bool waiting = HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
+    // Sent messages (the mouse hook's calls) count as waiting too. Paints do
+    // not: they wait the locate's millisecond, and a paint of new marks first
+    // copies the screen beneath them (overlay_window.cpp), which has no place
+    // between a trigger and the cursor on its aim point.
+    const bool waiting = HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0;
     if (waiting) pumpMessages();
     if (timed) loopTiming.yieldEnds();
     return waiting;
@@ -528,7 +538,8 @@ bool Win32Platform::yield() {
 
 void Win32Platform::pumpMessages() {
     MSG msg;
-    for (int handled = 0; handled < MaxMessagesPerYield && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
+    constexpr UINT AllButPaint = PM_REMOVE | PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_SENDMESSAGE;
+    for (int handled = 0; handled < MaxMessagesPerYield && PeekMessageW(&msg, nullptr, 0, 0, AllButPaint); ++handled) {
         if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));  // for the main loop
             break;

@@ -163,10 +163,8 @@ bool aimAtCursor(Context& ctx, GamePresence presence) {
     TableGeometry& g = state.geometry;
     AimState& aim = state.aim;
 
-    platform.clearOverlay();
     const int tx = centre.x - state.gameWindow.left;
     const int ty = centre.y - state.gameWindow.top;
-    if (guides) platform.overlayCircle(static_cast<float>(tx), static_cast<float>(ty), R, ColourRed);
 
     aim.prevTargetX = aim.targetX;
     aim.prevTargetY = aim.targetY;
@@ -184,22 +182,29 @@ bool aimAtCursor(Context& ctx, GamePresence presence) {
     for (int k = 1; k <= 6; ++k) {
         const double dk = distance(tx, ty, g.pocketX[k], g.pocketY[k]);
         computeAimPoint(ctx, k);
-        if (guides) platform.overlayCircle(aim.aimPointX[k], aim.aimPointY[k], R, pocketMarkColour(ctx, k));
         if (dk < bestDistance) {  // strict: on a tie the lower-numbered pocket stays
             bestDistance = dk;
             bestSlot = static_cast<int16_t>(k);
         }
     }
     computeAimPoint(ctx, 0);
-    if (guides) platform.overlayCircle(aim.aimPointX[0], aim.aimPointY[0], R, ColourYellow);
 
     if (ctx.ui.tableOption(TableOption::SmartPocket)) bestSlot = smartPocket(ctx, bestSlot);
     aim.pocketIndex = bestSlot;
-    if (guides) drawPocketLine(ctx, aim.pocketIndex, ColourCyan);
-    if (guides) drawCueGuides(ctx);
+    // The cursor first: drawing the marks costs more than the rest of the aim
+    // after the locate, and the player waits for the cursor, not the marks.
     if (ctx.ui.moveCursor()) placeCursorOnPresentGame(ctx);
     saveAimPoint(ctx);
-    if (guides) platform.showOverlay();
+
+    platform.clearOverlay();
+    if (!guides) return true;
+    platform.overlayCircle(static_cast<float>(tx), static_cast<float>(ty), R, ColourRed);
+    for (int k = 1; k <= 6; ++k)
+        platform.overlayCircle(aim.aimPointX[k], aim.aimPointY[k], R, pocketMarkColour(ctx, k));
+    platform.overlayCircle(aim.aimPointX[0], aim.aimPointY[0], R, ColourYellow);
+    drawPocketLine(ctx, aim.pocketIndex, ColourCyan);
+    drawCueGuides(ctx);
+    platform.showOverlay();
     return true;
 }
 

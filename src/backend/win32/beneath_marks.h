@@ -1,0 +1,194 @@
+// What the screen shows beneath the overlay's marks, known without waiting for
+// the window beneath to repaint. No window code: the overlay window keeps one
+// entry per overlay pixel and calls these around its paints and captures.
+//
+// Right before marks reach the screen, recordBeneath() keeps what the screen
+// shows under each of them and in a ring around them. A later capture that
+// shows the marks gets the kept pixels back from restoreBeneath(), but only
+// where the visible pixels around each mark (its witnesses) still equal what
+// was kept with it: a ball, cue stick or aiming line that moved under a mark
+// changes some of them. When any mark pixel cannot be vouched for, nothing is
+// restored and the overlay takes the slow, exact path (its marks off the
+// screen, a wait for the window beneath to repaint, a fresh copy).
+//
+// A witness vouches for a mark pixel only when it was kept no later than that
+// pixel: "unchanged since it was kept" then covers the whole time the mark
+// pixel has been hidden. So a paint keeps anew no pixel around a mark already
+// shown, and where a pixel is kept anew with another colour than before (by
+// a read of a box beside a mark, seen clean), the marks around it lose what
+// was kept under them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace velmora::win32 {
+
+// Pixels around a mark that are kept with it, and the neighbourhood (a square
+// of this radius) whose witnesses vouch for it.
+constexpr int BeneathRing = 2;
+// Witnesses needed by each mark pixel.
+constexpr int BeneathWitnesses = 2;
+
+// Per overlay pixel, rows of `width`. Colours are 0x00RRGGBB; the top byte of
+// screen pixels is ignored.
+struct BeneathLayers {
+    int width = 0, height = 0;
+    const uint32_t* surface = nullptr;  // what the overlay draws; `key` where nothing
+    uint32_t key = 0;
+    uint8_t* shown = nullptr;     // 1: a mark has been put on the screen here since it was last seen without one
+    uint32_t* beneath = nullptr;  // the screen here when kept
+    uint32_t* stamp = nullptr;    // which recording kept it, counting up from 1; 0: nothing kept
+};
+
+struct BeneathBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+namespace beneath_detail {
+
+inline bool isMark(const BeneathLayers& l, int x, int y) {
+    return (l.surface[static_cast<size_t>(y) * l.width + x] & 0x00FFFFFFu) != (l.key & 0x00FFFFFFu);
+}
+
+// Whether a pixel within BeneathRing of (x, y) (itself included) passes `test`.
+template <typename Test>
+bool anyNear(const BeneathLayers& l, int x, int y, Test&& test) {
+    const int y0 = std::max(0, y - BeneathRing), y1 = std::min(l.height - 1, y + BeneathRing);
+    const int x0 = std::max(0, x - BeneathRing), x1 = std::min(l.width - 1, x + BeneathRing);
+    for (int v = y0; v <= y1; ++v)
+        for (int u = x0; u <= x1; ++u)
+            if (test(u, v)) return true;
+    return false;
+}
+
+// Drops what was kept under the shown pixels around (x, y) kept before `stamp`.
+inline void forgetAround(const BeneathLayers& l, int x, int y, uint32_t stamp) {
+    const int y0 = std::max(0, y - BeneathRing), y1 = std::min(l.height - 1, y + BeneathRing);
+    const int x0 = std::max(0, x - BeneathRing), x1 = std::min(l.width - 1, x + BeneathRing);
+    for (int v = y0; v <= y1; ++v)
+        for (int u = x0; u <= x1; ++u) {
+            const size_t j = static_cast<size_t>(v) * l.width + u;
+            if (l.shown[j] && l.stamp[j] < stamp) l.stamp[j] = 0;
+        }
+}
+
+inline BeneathBox clip(const BeneathLayers& l, BeneathBox b) {
+    b.left = std::max(b.left, 0);
+    b.top = std::max(b.top, 0);
+    b.right = std::min(b.right, l.width);
+    b.bottom = std::min(b.bottom, l.height);
+    return b;
+}
+
+}  // namespace beneath_detail
+
+// Called right before the surface's pixels in `box` (overlay pixels) are put
+// on the screen. `screen` holds what the screen showed in `box` at `stamp`,
+// which counts up as time goes (its top-left pixel first, rows of `stride`),
+// or is null when that is not known. For every pixel that the surface marks
+// and the screen does not show a mark at (not `shown`), the screen's pixel is
+// kept with `stamp`; so is every other pixel within the ring of a mark, unless
+// it has been kept before and still vouches for a mark pixel shown near it.
+// Pixels already shown keep what was kept when they were first covered, and
+// no record is replaced by an older one. Then every mark pixel in `box` is
+// shown.
+// `fresh` says the screen is known to show no mark anywhere in `box` (it was
+// just seen clean): then every pixel not shown is kept anew. Without `screen`,
+// mark pixels are shown with nothing kept (stamp 0).
+inline void recordBeneath(const BeneathLayers& l, BeneathBox box, const uint32_t* screen, int stride, uint32_t stamp,
+                          bool fresh = false) {
+    using namespace beneath_detail;
+    const BeneathBox b = clip(l, box);
+    if (b.right <= b.left || b.bottom <= b.top) return;
+    const size_t w = static_cast<size_t>(l.width);
+    if (screen) {
+        // Which pixels of b lie within the ring of a mark: marked from each
+        // mark (they are thin lines), not searched for from each pixel.
+        const int bw = b.right - b.left, bh = b.bottom - b.top;
+        std::vector<uint8_t> ringed(static_cast<size_t>(bw) * bh, 0);
+        const BeneathBox around = clip(l, {b.left - BeneathRing, b.top - BeneathRing, b.right + BeneathRing,
+                                           b.bottom + BeneathRing});
+        for (int y = around.top; y < around.bottom; ++y)
+            for (int x = around.left; x < around.right; ++x) {
+                if (!isMark(l, x, y)) continue;
+                const int v0 = std::max(b.top, y - BeneathRing), v1 = std::min(b.bottom - 1, y + BeneathRing);
+                const int u0 = std::max(b.left, x - BeneathRing), u1 = std::min(b.right - 1, x + BeneathRing);
+                for (int v = v0; v <= v1; ++v)
+                    for (int u = u0; u <= u1; ++u) ringed[static_cast<size_t>(v - b.top) * bw + (u - b.left)] = 1;
+            }
+        const auto shownAt = [&](int u, int v) { return l.shown[static_cast<size_t>(v) * w + u] != 0; };
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (l.shown[i] || !ringed[static_cast<size_t>(y - b.top) * bw + (x - b.left)]) continue;
+                // A later record than this read's stays: it is nearer the time
+                // the mark goes on the screen.
+                if (l.stamp[i] > stamp) continue;
+                if (!(fresh || l.stamp[i] == 0 || isMark(l, x, y) || !anyNear(l, x, y, shownAt))) continue;
+                const uint32_t value =
+                    screen[static_cast<size_t>(y - box.top) * stride + (x - box.left)] & 0x00FFFFFFu;
+                // A witness seen changed: the shown pixels it vouched for can no
+                // longer be vouched for (the new record would hide the change).
+                if (l.stamp[i] != 0 && l.beneath[i] != value) forgetAround(l, x, y, stamp);
+                l.beneath[i] = value;
+                l.stamp[i] = stamp;
+            }
+    }
+    // After the pass above, so that it saw what was shown before.
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (l.shown[i] || !isMark(l, x, y)) continue;
+            l.shown[i] = 1;
+            if (!screen) l.stamp[i] = 0;
+        }
+}
+
+// `capture` holds the screen in `box` (overlay pixels; its top-left pixel
+// first, rows of `stride`), marks and all. When every shown pixel in `box` has
+// been kept and has at least BeneathWitnesses witnesses in `box` (kept pixels
+// not shown, within BeneathRing), none kept later than it, and every witness
+// still shows what was kept, the kept pixels replace the shown ones and the
+// result is how many were put in (0: no shown pixel in `box`). Otherwise
+// `capture` is left as it was and the result is -1.
+inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capture, int stride) {
+    using namespace beneath_detail;
+    const BeneathBox b = clip(l, box);
+    const size_t w = static_cast<size_t>(l.width);
+    const auto at = [&](int x, int y) -> uint32_t& {
+        return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];
+    };
+    int shownPixels = 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (!l.shown[i]) continue;
+            ++shownPixels;
+            const uint32_t own = l.stamp[i];
+            if (own == 0) return -1;
+            int witnesses = 0;
+            const int v0 = std::max(b.top, y - BeneathRing), v1 = std::min(b.bottom - 1, y + BeneathRing);
+            const int u0 = std::max(b.left, x - BeneathRing), u1 = std::min(b.right - 1, x + BeneathRing);
+            for (int v = v0; v <= v1; ++v)
+                for (int u = u0; u <= u1; ++u) {
+                    const size_t j = static_cast<size_t>(v) * w + u;
+                    // Kept after it, a witness is blind to a change in between;
+                    // one it saw was caught when it was kept (forgetAround).
+                    if (l.shown[j] || l.stamp[j] == 0 || l.stamp[j] > own) continue;
+                    if ((at(u, v) & 0x00FFFFFFu) != l.beneath[j]) return -1;
+                    ++witnesses;
+                }
+            if (witnesses < BeneathWitnesses) return -1;
+        }
+    if (shownPixels == 0) return 0;
+    for (int y = b.top; y < b.bottom; ++y)
+        for (int x = b.left; x < b.right; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (l.shown[i]) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
+        }
+    return shownPixels;
+}
+
+}  // namespace velmora::win32

@@ -1,0 +1,214 @@
+// What the overlay keeps beneath its marks (backend/win32/beneath_marks.h): a
+// capture that shows the marks gets back exactly what the window beneath
+// shows, or is refused when the window beneath may have changed under them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend/win32/beneath_marks.h"
+
+namespace velmora::win32 {
+namespace {
+
+constexpr int W = 48, H = 40;
+constexpr uint32_t Key = 0xFFFFC0;
+constexpr uint32_t Red = 0xFF0000, Cyan = 0x00FFFF;
+
+// A game window under an overlay of the same size. The screen shows a mark
+// wherever one was painted, and keeps showing it after the overlay cleared it
+// until the game repaints there, as under X11.
+struct Desk {
+    std::vector<uint32_t> game, surface, glass;  // glass: the mark the screen shows, 0 for none
+    std::vector<uint8_t> shown;
+    std::vector<uint32_t> beneath, stamp;
+    uint32_t lastStamp = 0;
+
+    explicit Desk(bool textured = true)
+        : game(W * H), surface(W * H, Key), glass(W * H, 0), shown(W * H, 0), beneath(W * H, 0), stamp(W * H, 0) {
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                game[y * W + x] = textured ? (0x206020u + static_cast<uint32_t>((x * 7 + y * 13) % 29)) : 0x206020u;
+    }
+    BeneathLayers layers() {
+        return BeneathLayers{W, H, surface.data(), Key, shown.data(), beneath.data(), stamp.data()};
+    }
+    uint32_t screenAt(int x, int y) const { return glass[y * W + x] ? glass[y * W + x] : game[y * W + x]; }
+    std::vector<uint32_t> copy(BeneathBox b) const {
+        std::vector<uint32_t> out;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) out.push_back(screenAt(x, y) | 0xFF000000u);  // top byte ignored
+        return out;
+    }
+    std::vector<uint32_t> gameIn(BeneathBox b) const {
+        std::vector<uint32_t> out;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) out.push_back(game[y * W + x]);
+        return out;
+    }
+    void hline(int x0, int x1, int y, uint32_t c) {
+        for (int x = x0; x < x1; ++x) surface[y * W + x] = c;
+    }
+    void vline(int x, int y0, int y1, uint32_t c) {
+        for (int y = y0; y < y1; ++y) surface[y * W + x] = c;
+    }
+    void clear() { std::fill(surface.begin(), surface.end(), Key); }
+    // The overlay's paint of box: what lies beneath is kept, then the marks show.
+    void paint(BeneathBox b = {0, 0, W, H}, uint32_t stamp = 0) {
+        const std::vector<uint32_t> screen = copy(b);
+        recordBeneath(layers(), b, screen.data(), b.right - b.left, stamp ? stamp : ++lastStamp);
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x)
+                if (surface[y * W + x] != Key) glass[y * W + x] = surface[y * W + x];
+    }
+    // The slow read of box: the marks taken off, the game repaints, a copy
+    // is kept afresh, the marks come back.
+    void readClean(BeneathBox b) {
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) shown[y * W + x] = 0, glass[y * W + x] = 0;
+        const std::vector<uint32_t> clean = copy(b);
+        recordBeneath(layers(), b, clean.data(), b.right - b.left, ++lastStamp, true);
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x)
+                if (surface[y * W + x] != Key) glass[y * W + x] = surface[y * W + x];
+    }
+    // The game moves something: it repaints there, over any stale mark.
+    void gameRect(int x0, int y0, int x1, int y1, uint32_t c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                game[y * W + x] = c;
+                if (surface[y * W + x] == Key) glass[y * W + x] = 0;
+            }
+    }
+};
+
+// The mark set of an aim: a ring-like square and a line through it.
+void drawAim(Desk& d, int dx = 0) {
+    d.hline(10 + dx, 30 + dx, 10, Red);
+    d.hline(10 + dx, 30 + dx, 25, Red);
+    d.vline(10 + dx, 10, 26, Red);
+    d.vline(29 + dx, 10, 26, Red);
+    d.hline(2, 46, 18, Cyan);
+}
+
+struct Case {
+    std::string name;
+    void (*between)(Desk&);  // after the first aim's marks reached the screen
+    BeneathBox box;
+    bool restored;
+};
+
+TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
+    const BeneathBox whole{0, 0, W, H};
+    const std::vector<Case> cases = {
+        {"nothing changed", [](Desk&) {}, whole, true},
+        {"the next aim draws the same marks, painted again",
+         [](Desk& d) {
+             d.clear();
+             drawAim(d);
+             d.paint();
+         },
+         whole, true},
+        {"the marks cleared, not yet repainted away by the game", [](Desk& d) { d.clear(); }, whole, true},
+        {"the next aim's marks two pixels over, painted",
+         [](Desk& d) {
+             d.clear();
+             drawAim(d, 2);
+             d.paint();
+         },
+         whole, true},
+        {"the next aim's marks kept from two reads, the later one first",
+         [](Desk& d) {
+             d.clear();
+             drawAim(d, 3);
+             const uint32_t earlier = ++d.lastStamp, later = ++d.lastStamp;
+             d.paint({0, 0, 24, H}, later);
+             d.paint({0, 0, W, H}, earlier);
+         },
+         whole, true},
+        {"a change far from every mark", [](Desk& d) { d.gameRect(40, 32, 46, 38, 0xFFFFFF); }, whole, true},
+        {"a box holding part of the marks", [](Desk&) {}, BeneathBox{5, 5, 20, 30}, true},
+        {"a ball moved under a mark", [](Desk& d) { d.gameRect(26, 20, 34, 28, 0xFFFFFF); }, whole, false},
+        {"an aiming line appears across a mark",
+         [](Desk& d) { d.gameRect(20, 5, 21, 35, 0xE0E0E0); },
+         whole, false},
+        {"a ball moves in under the old marks, new marks painted beside them",
+         [](Desk& d) {
+             d.clear();
+             // Under the old left side and the witnesses on its right only,
+             d.gameRect(10, 16, 13, 21, 0xFFFFFF);
+             // which are in the ring of the new mark: they must keep what
+             // they showed when the old side was covered.
+             d.vline(12, 10, 26, Red);
+             d.paint();
+         },
+         whole, false},
+        {"a ball moves in beside an old mark, a box next to it read clean",
+         [](Desk& d) {
+             d.gameRect(11, 16, 13, 21, 0xFFFFFF);  // within the ring of the old left side, right of it
+             d.readClean(BeneathBox{11, 0, W, H});   // keeps the ball's pixels anew there
+         },
+         whole, false},
+        {"the box is one mark column wide: too few witnesses", [](Desk&) {}, BeneathBox{10, 12, 11, 16}, false},
+        {"marks shown with nothing kept beneath",
+         [](Desk& d) {
+             d.clear();
+             drawAim(d, 5);
+             recordBeneath(d.layers(), BeneathBox{0, 0, W, H}, nullptr, 0, 0);
+         },
+         whole, false},
+    };
+    for (bool textured : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (textured ? ", textured cloth" : ", flat cloth"));
+            Desk d(textured);
+            drawAim(d);
+            d.paint();
+            c.between(d);
+            std::vector<uint32_t> shot = d.copy(c.box);
+            const std::vector<uint32_t> before = shot;
+            const int w = c.box.right - c.box.left;
+            const bool restored = restoreBeneath(d.layers(), c.box, shot.data(), w) > 0;
+            // On a flat cloth a change can hide from the witnesses only where it
+            // is the cloth's own colour; the cases change it to other colours.
+            EXPECT_EQ(restored, c.restored);
+            if (restored) {
+                for (uint32_t& p : shot) p &= 0x00FFFFFFu;
+                EXPECT_EQ(shot, d.gameIn(c.box));
+            } else {
+                EXPECT_EQ(shot, before);  // left as it was, for the slow read
+            }
+        }
+    }
+}
+
+// What is kept under a mark stays what the game showed before it was covered:
+// painting it again, or painting marks beside it, keeps the screen's mark
+// colours out of it; a fresh recording after the screen was seen clean takes
+// the game's new pixels.
+TEST(OverlayBeneath, KeptPixelsAreTheGamesFromBeforeTheMarkCoveredThem) {
+    Desk d;
+    drawAim(d);
+    d.paint();
+    const uint32_t under = d.game[18 * W + 20];
+    EXPECT_EQ(d.beneath[18 * W + 20], under);
+    d.paint();
+    d.hline(20, 24, 19, Red);  // beside the line, within its ring
+    d.paint();
+    EXPECT_EQ(d.beneath[18 * W + 20], under);
+    EXPECT_EQ(d.beneath[19 * W + 21], d.game[19 * W + 21]);
+
+    // The game changes under the line; the slow read sees it clean.
+    d.gameRect(18, 17, 23, 20, 0xFFFFFF);
+    d.readClean({0, 0, W, H});
+    EXPECT_EQ(d.beneath[18 * W + 20], 0xFFFFFFu);
+    EXPECT_EQ(d.shown[18 * W + 20], 1);
+    std::vector<uint32_t> shot = d.copy({0, 0, W, H});
+    ASSERT_GT(restoreBeneath(d.layers(), {0, 0, W, H}, shot.data(), W), 0);
+    for (uint32_t& p : shot) p &= 0x00FFFFFFu;
+    EXPECT_EQ(shot, d.gameIn({0, 0, W, H}));
+}
+
+}  // namespace
+}  // namespace velmora::win32
