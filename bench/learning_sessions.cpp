@@ -69,7 +69,7 @@ struct Rng {
 };
 
 struct SessionBall {
-    BallSpec drawn;
+    BallDrawing drawn;
     bool still = false;
     bool moved = false;
     bool onTable = true;
@@ -82,7 +82,7 @@ std::vector<SessionBall> ballSet(TableKind kind) {
     const double r = kindFacts(kind).ballRadius;
     auto add = [&](uint32_t colour, BallLook look, int number) {
         SessionBall b;
-        b.drawn = BallSpec{0, 0, r, colour, look, number};
+        b.drawn = BallDrawing{0, 0, r, colour, look, number};
         set.push_back(b);
     };
     if (kind == SnookerOriginal || kind == SnookerEnlarged) {
@@ -193,7 +193,7 @@ struct KindFigures {
 
 bool listMisses = false;
 
-std::string describe(const BallSpec& b) {
+std::string describe(const BallDrawing& b) {
     static const char* looks[] = {"plain", "solid", "striped", "cue", "eight"};
     char text[64];
     std::snprintf(text, sizeof text, "%s #%06X", looks[static_cast<int>(b.look)], b.colour & 0xFFFFFFu);

@@ -84,7 +84,7 @@ bool numberInk(int number, int i, int j, int ci, int cj) {
 }
 
 // The simulator's flat disc, unchanged from the first scene painter.
-void paintPlainBall(Image& img, const BallSpec& b) {
+void paintPlainBall(Image& img, const BallDrawing& b) {
     const double radius = b.radius;
     const double r2 = radius * radius;
     const int x0 = std::max(0, static_cast<int>(std::floor(b.x - radius)));
@@ -102,7 +102,7 @@ void paintPlainBall(Image& img, const BallSpec& b) {
 
 }  // namespace
 
-void paintBall(Image& img, const BallSpec& ball) {
+void paintBall(Image& img, const BallDrawing& ball) {
     if (ball.look == BallLook::Plain) {
         paintPlainBall(img, ball);
         return;

@@ -22,7 +22,7 @@ namespace velmora {
 // Eight: a shaded ball (black for the 8) with a number circle; number 0 shows 8.
 enum class BallLook : uint8_t { Plain, Solid, Striped, Cue, Eight };
 
-struct BallSpec {
+struct BallDrawing {
     double x = 0, y = 0;
     double radius = 0;
     uint32_t colour = 0;  // 0x00BBGGRR
@@ -35,7 +35,7 @@ struct BallSpec {
 // a white ball with a coloured band for Striped. Every pixel it changes has
 // its centre within `radius` of the ball's centre (the soft rim included):
 // the rim fades to nothing at `radius`. Plain keeps the simulator's flat disc.
-void paintBall(Image& img, const BallSpec& ball);
+void paintBall(Image& img, const BallDrawing& ball);
 
 // An unevenly lit cloth over a kind's table (renderEmptyTable or
 // renderWovenTable of that kind): brighter in the middle, darker towards the

@@ -27,10 +27,10 @@ int channelDistance(uint32_t a, uint32_t b) {
 
 int brightness(uint32_t c) { return channelR(c) + channelG(c) + channelB(c); }
 
-double distanceFrom(const BallSpec& b, int i, int j) { return std::hypot(i - b.x, j - b.y); }
+double distanceFrom(const BallDrawing& b, int i, int j) { return std::hypot(i - b.x, j - b.y); }
 
-BallSpec ball(double x, double y, double r, uint32_t colour, BallLook look, int number = 0) {
-    BallSpec b;
+BallDrawing ball(double x, double y, double r, uint32_t colour, BallLook look, int number = 0) {
+    BallDrawing b;
     b.x = x;
     b.y = y;
     b.radius = r;
@@ -49,7 +49,7 @@ TEST(BallArt, EveryChangedPixelLiesWithinTheRadius) {
         for (const auto& c : centres)
             for (double r : radii) {
                 Image img(100, 100, Canvas);
-                const BallSpec b = ball(c[0], c[1], r, 0x2040E0, look, 11);
+                const BallDrawing b = ball(c[0], c[1], r, 0x2040E0, look, 11);
                 paintBall(img, b);
                 int changed = 0;
                 for (int j = 0; j < 100; ++j)
@@ -79,7 +79,7 @@ TEST(BallArt, ClippedAtThePictureEdgesWithoutHarm) {
 TEST(BallArt, PlainIsTheSimulatorsFlatDisc) {
     for (double x : {20.0, 20.25, 19.5}) {
         Image img(40, 40, Canvas);
-        const BallSpec b = ball(x, 20.75, 7.3, 0x0000FF, BallLook::Plain);
+        const BallDrawing b = ball(x, 20.75, 7.3, 0x0000FF, BallLook::Plain);
         paintBall(img, b);
         for (int j = 0; j < 40; ++j)
             for (int i = 0; i < 40; ++i) {
@@ -92,7 +92,7 @@ TEST(BallArt, PlainIsTheSimulatorsFlatDisc) {
 
 TEST(BallArt, RimIsAntiAliasedAndTheInsideIsNot) {
     Image img(60, 60, Canvas);
-    const BallSpec b = ball(30.3, 29.6, 12.6, 0x1E20D6, BallLook::Solid);  // red
+    const BallDrawing b = ball(30.3, 29.6, 12.6, 0x1E20D6, BallLook::Solid);  // red
     paintBall(img, b);
     int blended = 0, rimPixels = 0;
     for (int j = 0; j < 60; ++j)
@@ -115,7 +115,7 @@ TEST(BallArt, RimIsAntiAliasedAndTheInsideIsNot) {
 TEST(BallArt, ShadedWithAHighlightUpAndToTheLeft) {
     for (uint32_t colour : {PoolBallColour(3), PoolBallColour(8), SnookerBallColour(SnookerBall::Green)}) {
         Image img(60, 60, Canvas);
-        const BallSpec b = ball(30, 30, 14, colour, BallLook::Solid);
+        const BallDrawing b = ball(30, 30, 14, colour, BallLook::Solid);
         paintBall(img, b);
         int bestI = 0, bestJ = 0, best = -1, darkest = 1000;
         for (int j = 0; j < 60; ++j)
@@ -141,7 +141,7 @@ TEST(BallArt, ShadedWithAHighlightUpAndToTheLeft) {
 
 TEST(BallArt, StripedIsWhiteWithABandOfItsColour) {
     Image img(60, 60, Canvas);
-    const BallSpec b = ball(30, 30, 16, PoolBallColour(10), BallLook::Striped, 10);  // blue band
+    const BallDrawing b = ball(30, 30, 16, PoolBallColour(10), BallLook::Striped, 10);  // blue band
     paintBall(img, b);
     auto blue = [](uint32_t c) { return channelB(c) > channelR(c) + 40; };
     auto whitish = [](uint32_t c) {
@@ -155,7 +155,7 @@ TEST(BallArt, StripedIsWhiteWithABandOfItsColour) {
 }
 
 // Pixels of the number circle (inside half the radius, off the highlight) that are light and neutral.
-int numberCircleLightPixels(const Image& img, const BallSpec& b) {
+int numberCircleLightPixels(const Image& img, const BallDrawing& b) {
     int n = 0;
     for (int j = 0; j < img.height; ++j)
         for (int i = 0; i < img.width; ++i) {
@@ -166,7 +166,7 @@ int numberCircleLightPixels(const Image& img, const BallSpec& b) {
     return n;
 }
 
-int darkInkPixels(const Image& img, const BallSpec& b) {
+int darkInkPixels(const Image& img, const BallDrawing& b) {
     int n = 0;
     for (int j = 0; j < img.height; ++j)
         for (int i = 0; i < img.width; ++i)
@@ -175,10 +175,10 @@ int darkInkPixels(const Image& img, const BallSpec& b) {
 }
 
 TEST(BallArt, NumberCircleWithTheNumberOnNumberedBalls) {
-    const BallSpec numbered[] = {ball(30, 30, 12.6, PoolBallColour(3), BallLook::Solid, 3),
+    const BallDrawing numbered[] = {ball(30, 30, 12.6, PoolBallColour(3), BallLook::Solid, 3),
                                  ball(30, 30, 12.6, PoolBallColour(12), BallLook::Striped, 12),
                                  ball(30, 30, 16, PoolBallColour(8), BallLook::Eight, 0)};
-    for (const BallSpec& b : numbered) {
+    for (const BallDrawing& b : numbered) {
         Image img(60, 60, Canvas);
         paintBall(img, b);
         SCOPED_TRACE("look " + std::to_string(static_cast<int>(b.look)));
@@ -186,12 +186,12 @@ TEST(BallArt, NumberCircleWithTheNumberOnNumberedBalls) {
         EXPECT_GE(darkInkPixels(img, b), 7);  // the digits
     }
     // A solid without a number (a snooker ball) and the cue ball: no circle, no ink.
-    const BallSpec red = ball(30, 30, 12.6, SnookerBallColour(SnookerBall::Red), BallLook::Solid, 0);
+    const BallDrawing red = ball(30, 30, 12.6, SnookerBallColour(SnookerBall::Red), BallLook::Solid, 0);
     Image img(60, 60, Canvas);
     paintBall(img, red);
     EXPECT_LT(numberCircleLightPixels(img, red), 12);  // the highlight alone
     Image cue(60, 60, Canvas);
-    const BallSpec white = ball(30, 30, 12.6, PoolBallColour(0), BallLook::Cue, 0);
+    const BallDrawing white = ball(30, 30, 12.6, PoolBallColour(0), BallLook::Cue, 0);
     paintBall(cue, white);
     EXPECT_EQ(darkInkPixels(cue, white), 0);
 }
@@ -209,7 +209,7 @@ TEST(BallArt, ColoursCloseToTheClothStillDifferFromIt) {
             SCOPED_TRACE("kind " + std::to_string(kind) + " colour " + std::to_string(colour));
             EXPECT_GE(channelDistance(colour, cloth), 40);  // close to the cloth, yet a ball of its own
             Image img = table;
-            const BallSpec b = ball(x, y, facts.ballRadius, colour, BallLook::Solid);
+            const BallDrawing b = ball(x, y, facts.ballRadius, colour, BallLook::Solid);
             paintBall(img, b);
             // Where the highlight fades into a dark green ball, a few pixels pass close to
             // the cloth, as in a game; the ball as a whole stands apart.

@@ -660,25 +660,25 @@ struct GameLikeTable {
         return ok;
     }
 
-    BallSpec ball(double x, double y, uint32_t colour, BallLook look, int number = 0) const {
-        return BallSpec{x, y, r, colour, look, number};
+    BallDrawing ball(double x, double y, uint32_t colour, BallLook look, int number = 0) const {
+        return BallDrawing{x, y, r, colour, look, number};
     }
 
-    Image frame(const std::vector<BallSpec>& balls) const {
+    Image frame(const std::vector<BallDrawing>& balls) const {
         Image img = empty;
-        for (const BallSpec& b : balls) paintBall(img, b);
+        for (const BallDrawing& b : balls) paintBall(img, b);
         return img;
     }
 
     // Moving balls for one capture: on open cloth, clear of each other and of `keepClear`.
-    std::vector<BallSpec> scatter(Rng& rng, int n, const std::vector<BallSpec>& keepClear) const {
-        std::vector<BallSpec> placed;
+    std::vector<BallDrawing> scatter(Rng& rng, int n, const std::vector<BallDrawing>& keepClear) const {
+        std::vector<BallDrawing> placed;
         for (int attempt = 0; attempt < 4000 && static_cast<int>(placed.size()) < n; ++attempt) {
             const double x = rng.range(0, empty.width * 16 - 1) / 16.0, y = rng.range(0, empty.height * 16 - 1) / 16.0;
             if (!place(x, y)) continue;
             bool apart = true;
-            for (const std::vector<BallSpec>* list : {static_cast<const std::vector<BallSpec>*>(&placed), &keepClear})
-                for (const BallSpec& o : *list) apart = apart && std::hypot(o.x - x, o.y - y) > 2 * r + 2;
+            for (const std::vector<BallDrawing>* list : {static_cast<const std::vector<BallDrawing>*>(&placed), &keepClear})
+                for (const BallDrawing& o : *list) apart = apart && std::hypot(o.x - x, o.y - y) > 2 * r + 2;
             if (apart) placed.push_back(ball(x, y, PoolBallColour(1 + static_cast<int>(placed.size()) % 7), BallLook::Solid));
         }
         return placed;
@@ -730,20 +730,20 @@ TEST(TableLearner, GameLikeRestingBallsKeepTheirExactEdges) {
         const GameLikeTable t(c.kind, 77);
         ASSERT_TRUE(t.place(c.x, c.y)) << "the case's ball must lie on open cloth";
         // The case's ball and a red one in the open, both resting.
-        const std::vector<BallSpec> resting = {t.ball(c.x, c.y, c.colour, c.look, c.number),
+        const std::vector<BallDrawing> resting = {t.ball(c.x, c.y, c.colour, c.look, c.number),
                                                t.ball(t.empty.width * 0.5 + 0.3, t.empty.height * 0.5 - 0.4,
                                                       PoolBallColour(3), BallLook::Solid, 3)};
         TableLearner learner(c.kind);
         Rng rng(500 + static_cast<uint64_t>(c.kind));
         for (int i = 0; i < 24; ++i) {
-            std::vector<BallSpec> balls = t.scatter(rng, 6, resting);
+            std::vector<BallDrawing> balls = t.scatter(rng, 6, resting);
             balls.insert(balls.end(), resting.begin(), resting.end());
             ASSERT_TRUE(learner.addCapture(t.frame(balls)));
         }
         EXPECT_EQ(learner.restingBalls(), 2);
         const Image learned = learner.learnedPicture(renderEmptyTable(c.kind));
         const Image shown = t.frame(resting);
-        for (const BallSpec& b : resting) {
+        for (const BallDrawing& b : resting) {
             int wrong = 0;
             for (int y = static_cast<int>(b.y - t.r) - 3; y <= static_cast<int>(b.y + t.r) + 3; ++y) {
                 for (int x = static_cast<int>(b.x - t.r) - 3; x <= static_cast<int>(b.x + t.r) + 3; ++x) {
@@ -775,11 +775,11 @@ TEST(TableLearner, GameLikeRestingBallsKeepTheirExactEdges) {
 // close to the true cloth.
 TEST(TableLearner, ThePlaceOfABallThatLeftTakesTheClothSeenSince) {
     const GameLikeTable t(PoolOriginal, 91);
-    const BallSpec stayed = t.ball(300.4, 220.7, PoolBallColour(2), BallLook::Solid, 2);
+    const BallDrawing stayed = t.ball(300.4, 220.7, PoolBallColour(2), BallLook::Solid, 2);
     TableLearner learner(PoolOriginal);
     Rng rng(17);
     for (int i = 0; i < 20; ++i) {
-        std::vector<BallSpec> balls = t.scatter(rng, 6, {stayed});
+        std::vector<BallDrawing> balls = t.scatter(rng, 6, {stayed});
         balls.push_back(stayed);
         ASSERT_TRUE(learner.addCapture(t.frame(balls)));
     }
@@ -787,8 +787,8 @@ TEST(TableLearner, ThePlaceOfABallThatLeftTakesTheClothSeenSince) {
     // It leaves: one capture shows the cloth there, the next a ball rolling
     // across half of its place.
     ASSERT_TRUE(learner.addCapture(t.frame(t.scatter(rng, 6, {stayed}))));
-    const BallSpec rolling = t.ball(stayed.x + t.r, stayed.y, PoolBallColour(13), BallLook::Striped, 13);
-    std::vector<BallSpec> last = t.scatter(rng, 5, {stayed, rolling});
+    const BallDrawing rolling = t.ball(stayed.x + t.r, stayed.y, PoolBallColour(13), BallLook::Striped, 13);
+    std::vector<BallDrawing> last = t.scatter(rng, 5, {stayed, rolling});
     last.push_back(rolling);
     ASSERT_TRUE(learner.addCapture(t.frame(last)));
 

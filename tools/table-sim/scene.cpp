@@ -240,7 +240,7 @@ void paintScene(const Scene& scene, int kind, velmora::Image& frame) {
     for (const SceneItem& item : scene.items) {
         if (item.type == SceneItem::Type::Ball) {
             const Ball& b = item.ball;
-            velmora::BallSpec drawn;
+            velmora::BallDrawing drawn;
             drawn.x = b.x;
             drawn.y = b.y;
             drawn.radius = b.radius >= 0 ? b.radius : ballRadius(kind);
