@@ -299,7 +299,9 @@ bool solve(std::vector<double> a, std::vector<double> b, int n, double* x) {
 uint8_t toByte(double v) {
     if (!(v > 0.0)) return 0;  // NaN too
     if (v >= 254.5) return 255;
-    return static_cast<uint8_t>(static_cast<int>(v + 0.5));
+    int whole = static_cast<int>(v);  // v - whole is exact below 255
+    if (v - whole >= 0.5) ++whole;
+    return static_cast<uint8_t>(whole);
 }
 
 }  // namespace
