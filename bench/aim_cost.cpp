@@ -44,6 +44,7 @@
 #include "backend/win32/utf.h"
 #include "backend/win32/win32_platform.h"
 #include "fake/fake_desktop.h"
+#include "stage_timing.h"
 #include "model/colours.h"
 #include "model/kinds.h"
 #include "model/texts.h"
@@ -52,51 +53,9 @@
 
 using namespace velmora;
 using namespace velmora::win32;
+using namespace velmora::stage_timing;
 
 namespace {
-
-LARGE_INTEGER frequency;
-
-double nowUs() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-struct Row {
-    std::string name;
-    std::vector<double> us;
-    double median() const {
-        std::vector<double> s = us;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0.0 : s[s.size() / 2];
-    }
-    double longest() const { return us.empty() ? 0.0 : *std::max_element(us.begin(), us.end()); }
-};
-
-template <typename F>
-Row timeIt(const char* name, int reps, F&& f) {
-    Row row{name, {}};
-    for (int i = 0; i < reps; ++i) {
-        const double t0 = nowUs();
-        f();
-        row.us.push_back(nowUs() - t0);
-    }
-    return row;
-}
-
-// The same, with `before` run untimed ahead of each run.
-template <typename B, typename F>
-Row timeIt(const char* name, int reps, B&& before, F&& f) {
-    Row row{name, {}};
-    for (int i = 0; i < reps; ++i) {
-        before();
-        const double t0 = nowUs();
-        f();
-        row.us.push_back(nowUs() - t0);
-    }
-    return row;
-}
 
 // The Windows layer, noting when the aim puts the cursor on its point.
 struct TimedPlatform : Win32Platform {
@@ -163,7 +122,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     const auto kind = static_cast<TableKind>(kindArg);
     SetProcessDPIAware();
-    QueryPerformanceFrequency(&frequency);
     HINSTANCE instance = GetModuleHandleW(nullptr);
 
     HWND game = FindWindowW(nullptr, widen(text::GameTitle).c_str());
@@ -320,7 +278,7 @@ int wmain(int argc, wchar_t** argv) {
     rows.push_back(timeIt("paint of an aim's new marks (WM_PAINT)", reps, fresh, [&] {
         UpdateWindow(overlay.hwnd());
         keepAlone.us.push_back(static_cast<double>(overlay.lastKeepTicks()) * 1e6 /
-                               static_cast<double>(frequency.QuadPart));
+                               counterFrequency());
     }));
     rows.push_back(keepAlone);
     const RECT screenBox{left + box.left, top + box.top, left + box.right, top + box.bottom};

@@ -23,6 +23,7 @@
 #include "backend/win32/utf.h"
 #include "backend/win32/win32_platform.h"
 #include "fake/fake_desktop.h"
+#include "stage_timing.h"
 #include "model/kinds.h"
 #include "model/texts.h"
 #include "rules/aim/learning.h"
@@ -32,38 +33,9 @@
 
 using namespace velmora;
 using namespace velmora::win32;
+using namespace velmora::stage_timing;
 
 namespace {
-
-LARGE_INTEGER frequency;
-
-double nowUs() {
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-struct Row {
-    std::string name;
-    std::vector<double> us;
-    double median() const {
-        std::vector<double> s = us;
-        std::sort(s.begin(), s.end());
-        return s.empty() ? 0.0 : s[s.size() / 2];
-    }
-    double longest() const { return us.empty() ? 0.0 : *std::max_element(us.begin(), us.end()); }
-};
-
-template <typename F>
-Row timeIt(const char* name, int reps, F&& f) {
-    Row row{name, {}};
-    for (int i = 0; i < reps; ++i) {
-        const double t0 = nowUs();
-        f();
-        row.us.push_back(nowUs() - t0);
-    }
-    return row;
-}
 
 void countStep(WindowHandle, void* n) { ++*static_cast<int*>(n); }
 
@@ -74,7 +46,6 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i + 1 < argc; i += 2)
         if (std::wcscmp(argv[i], L"--reps") == 0) reps = std::max(1, _wtoi(argv[i + 1]));
     SetProcessDPIAware();
-    QueryPerformanceFrequency(&frequency);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!FindWindowW(nullptr, widen(text::GameTitle).c_str())) {
         std::printf("tick-cost: no game window (start table-sim.exe first)\n");
