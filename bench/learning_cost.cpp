@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/splitmix.h"
 #include "rules/aim/learning.h"
 #include "assets/table_art.h"
 #include "fake/fake_desktop.h"
@@ -48,13 +49,6 @@ public:
     std::map<std::string, std::vector<uint8_t>> files;
     int saves = 0;
 };
-
-uint64_t mixBits(uint64_t z) {
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 struct Moment {
     std::vector<uint32_t> dib;  // 0x00RRGGBB, top row first

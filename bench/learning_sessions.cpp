@@ -45,6 +45,7 @@
 #include "assets/ball_art.h"
 #include "assets/table_art.h"
 #include "bench_scene.h"
+#include "fake/splitmix.h"
 #include "model/kinds.h"
 #include "rules/aim/shot_solver.h"
 #include "vision/locator.h"
@@ -55,15 +56,8 @@ using namespace velmora::bench;
 
 namespace {
 
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed) {}
-    uint64_t next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+struct Rng : SplitMix {
+    using SplitMix::SplitMix;
     double uniform() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/splitmix.h"
 #include "rules/aim/ball_locator.h"
 #include "rules/aim/learning.h"
 #include "rules/aim/shot_solver.h"
@@ -32,13 +33,6 @@ constexpr int L = 40, T = 30;  // the game window's outer top-left corner
 constexpr TableKind Kind = PoolOriginal;
 constexpr double Radius = 12.6;
 const char* const File = "learned-table3.bin";
-
-uint64_t mixBits(uint64_t z) {
-    z += 0x9E3779B97F4A7C15ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
 
 bool isProbePoint(int x, int y) {
     return (x == KindProbe.x && y == KindProbe.y) || (x == PoolEnlargedProbe.x && y == PoolEnlargedProbe.y) ||

@@ -11,6 +11,7 @@
 
 #include "assets/ball_art.h"
 #include "assets/table_art.h"
+#include "fake/splitmix.h"
 #include "vision/locator.h"
 #include "vision/table_learner.h"
 #include "model/kinds.h"
@@ -23,15 +24,8 @@ constexpr double Radius[5] = {0.0, 10.2, 13.2, 12.6, 16.0};
 constexpr uint32_t Fallback = 0x00FF00FFu;
 
 // Deterministic pseudo-random numbers (splitmix64), the same on every build.
-struct Rng {
-    uint64_t s;
-    explicit Rng(uint64_t seed) : s(seed) {}
-    uint64_t next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+struct Rng : SplitMix {
+    using SplitMix::SplitMix;
     int range(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<uint64_t>(hi - lo + 1)); }
 };
 
