@@ -8,6 +8,7 @@ Positions named `rel` are window-relative (the game window's outer top-left is
 """
 import math
 import struct
+import threading
 import time
 
 from PIL import ImageGrab
@@ -214,3 +215,29 @@ def no_marks(bench, box):
 def wait_no_marks(bench, box):
     """Polls screenshots until no mark colour is left in box."""
     return wait_for(lambda: no_marks(bench, box), f"no marks left in {box}")
+
+
+class Play:
+    """Writes the scene of moment k, k = 0, 1, ..., one a second until stopped:
+    every two-second tick then sees a moment other than the one before it."""
+
+    def __init__(self, bench, scene_of):
+        self.bench = bench
+        self.scene_of = scene_of
+        self.stop_event = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def run(self):
+        k = 0
+        while not self.stop_event.is_set():
+            self.bench.write_scene(self.scene_of(k))
+            k += 1
+            self.stop_event.wait(1.0)
+
+    def __enter__(self):
+        self.thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop_event.set()
+        self.thread.join()

@@ -5,11 +5,10 @@ real cloth, after which the same aim puts the cursor on the ghost-ball point;
 a restart uses the saved picture at once, and "忘记学习" goes back to the
 built-in one."""
 import re
-import threading
 import time
 
 from bench import FIGURES, IDC_FORGETLEARNED, IDC_LEARNSTATUS, control, wait_for
-from shots import (BALL, RADIUS, aim_of, ball_line, grab, open_settings, outside_main_window, pointer_stays, screen,
+from shots import (Play, BALL, RADIUS, aim_of, ball_line, grab, open_settings, outside_main_window, pointer_stays, screen,
                    wait_pointer)
 
 KIND = 3
@@ -42,31 +41,6 @@ def show_still(bench):
     bench.write_scene("".join(ball_line(b) for b in STILL))
     colour = tuple(int(BALL[i:i + 2], 16) for i in (0, 2, 4))
     wait_for(lambda: all(grab(bench).getpixel(screen(POS, b)) == colour for b in STILL), "the still balls drawn")
-
-
-class Play:
-    """Moves the balls to the next moment every second until stopped: every
-    two-second tick then sees a moment other than the one before it."""
-
-    def __init__(self, bench):
-        self.bench = bench
-        self.stop_event = threading.Event()
-        self.thread = threading.Thread(target=self.run, daemon=True)
-
-    def run(self):
-        k = 0
-        while not self.stop_event.is_set():
-            self.bench.write_scene("".join(ball_line(b) for b in MOMENTS[k % len(MOMENTS)]))
-            k += 1
-            self.stop_event.wait(1.0)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop_event.set()
-        self.thread.join()
 
 
 def rest_on(bench, target):
@@ -104,7 +78,7 @@ def test_learns_the_cloth_from_play_uses_it_after_a_restart_and_forgets_it(bench
     assert line.startswith(LEARNING), line
 
     started = time.monotonic()
-    with Play(bench):
+    with Play(bench, lambda k: "".join(ball_line(b) for b in MOMENTS[k % len(MOMENTS)])):
         main = bench.wait_main(lambda m: LEARNED.match(learn_line(m)), "the table to be learned", timeout=120)
     took = time.monotonic() - started
     captures = int(LEARNED.match(learn_line(main)).group(1))

@@ -7,11 +7,10 @@ the learned picture is in use, an aim in the automatic mode on each still ball
 and on each ball that moved puts the cursor on its ghost-ball point, and
 nothing of the main window was learned as table."""
 import re
-import threading
 import time
 
 from bench import FIGURES, IDC_LEARNSTATUS, control, wait_for
-from shots import MAIN_RECT, RADIUS, aim_of, grab, outside_main_window, screen, wait_pointer
+from shots import Play, MAIN_RECT, RADIUS, aim_of, grab, outside_main_window, screen, wait_pointer
 
 KIND = 3
 POS = (256, 0)  # the main window covers the bottom middle of the table
@@ -58,31 +57,6 @@ def moment(k):
     return "lit %d\n" % SEED + "".join(lines)
 
 
-class Play:
-    """A new moment every second until stopped: every two-second tick sees
-    the balls that move somewhere else."""
-
-    def __init__(self, bench):
-        self.bench = bench
-        self.stop_event = threading.Event()
-        self.thread = threading.Thread(target=self.run, daemon=True)
-
-    def run(self):
-        k = 0
-        while not self.stop_event.is_set():
-            self.bench.write_scene(moment(k))
-            k += 1
-            self.stop_event.wait(1.0)
-
-    def __enter__(self):
-        self.thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self.stop_event.set()
-        self.thread.join()
-
-
 def learn_line(main):
     return control(main, IDC_LEARNSTATUS)["text"]
 
@@ -98,7 +72,7 @@ def test_game_like_play_is_learned_still_and_moved_balls_are_aimed_at(bench):
     bench.wait_status(STATUS)
 
     started = time.monotonic()
-    with Play(bench):
+    with Play(bench, moment):
         main = bench.wait_main(lambda m: LEARNED.match(learn_line(m)), "the table to be learned", timeout=180)
     took = time.monotonic() - started
     captures = int(LEARNED.match(learn_line(main)).group(1))
