@@ -8,8 +8,8 @@ import re
 import time
 
 from bench import FIGURES, IDC_FORGETLEARNED, IDC_LEARNSTATUS, control, wait_for
-from shots import (Play, BALL, RADIUS, aim_of, ball_line, grab, open_settings, outside_main_window, pointer_stays, screen,
-                   wait_pointer)
+from shots import (BALL, RADIUS, Play, aim_of, ball_line, grab, open_settings, outside_main_window, pointer_stays,
+                   screen, wait_pointer)
 
 KIND = 3
 POS = (256, 0)  # the main window then covers only the bottom middle of the table

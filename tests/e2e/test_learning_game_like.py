@@ -10,7 +10,7 @@ import re
 import time
 
 from bench import FIGURES, IDC_LEARNSTATUS, control, wait_for
-from shots import Play, MAIN_RECT, RADIUS, aim_of, grab, outside_main_window, screen, wait_pointer
+from shots import MAIN_RECT, RADIUS, Play, aim_of, grab, outside_main_window, screen, wait_pointer
 
 KIND = 3
 POS = (256, 0)  # the main window covers the bottom middle of the table
