@@ -137,7 +137,7 @@ void saveAimPoint(Context& ctx) {
 
 void aimAtCursor(Context& ctx) { aimAtCursor(ctx, GamePresence::Unchecked); }
 
-bool aimAtCursor(Context& ctx, GamePresence presence) {
+bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     SharedState& state = ctx.state;
     // A trigger that arrives while a locate yields is dropped: the locate owns
     // the capture and markRadius until it returns.
@@ -150,7 +150,7 @@ bool aimAtCursor(Context& ctx, GamePresence presence) {
     if (!isTableKind(state.currentKind)) return false;
 
     const uint32_t game = state.gameWindow.processId;
-    const Point centre = locateBall(ctx, ctx.platform.cursorPos());
+    const Point centre = locateBall(ctx, cursor ? *cursor : ctx.platform.cursorPos());
     // The game may have closed while the locate let other messages run.
     const bool stillThere =
         state.gameWindow.processId == game && (!state.locateYieldedToMessages || gameWindowPresent(ctx));
@@ -267,7 +267,7 @@ void aimTrackingTick(Context& ctx) {
     platform.clearOverlay();
 
     if (!aim.aimActive && ctx.ui.triggerMode() == TriggerAutomatic) {
-        aimAtCursor(ctx, GamePresence::Checked);
+        aimAtCursor(ctx, GamePresence::Checked, &cursor);
         return;
     }
 

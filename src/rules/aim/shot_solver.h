@@ -11,7 +11,8 @@ void aimAtCursor(Context& ctx);
 enum class GamePresence { Unchecked, Checked };
 // The aim action for a caller that may have checked the game window already;
 // true when the game window was found present (whether or not a ball was).
-bool aimAtCursor(Context& ctx, GamePresence presence);
+// `cursor`, when given, is where the caller has just read the cursor.
+bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor = nullptr);
 void resetAim(Context& ctx);
 // Does nothing once the game window has closed.
 void placeCursorOnAim(Context& ctx);
