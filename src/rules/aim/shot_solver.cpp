@@ -150,7 +150,7 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     if (!isTableKind(state.currentKind)) return false;
 
     const uint32_t game = state.gameWindow.processId;
-    const Point centre = locateBall(ctx, cursor ? *cursor : ctx.platform.cursorPos());
+    const Point centre = locateBall(ctx, cursor != nullptr ? *cursor : ctx.platform.cursorPos());
     // The game may have closed while the locate let other messages run.
     const bool stillThere =
         state.gameWindow.processId == game && (!state.locateYieldedToMessages || gameWindowPresent(ctx));
