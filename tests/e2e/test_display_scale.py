@@ -13,8 +13,9 @@ import time
 import pytest
 
 from bench import IDC_LEARNSTATUS, IDOK, centre, control, dialog_button, dialog_text, wait_for
-from shots import POCKETS, RADIUS, RED, STATUS, around, ball_line, count, grab, outside_main_window, pointer_stays
-from test_learning import LEARNED, PARK, Play, learn_line
+from shots import (POCKETS, RADIUS, RED, STATUS, Play, around, ball_line, count, grab, outside_main_window,
+                   pointer_stays)
+from test_learning import LEARNED, PARK, learn_line, moment
 from test_pictures import start_beside
 
 POS = (40, 0)  # a 1200 x 900 window (800 x 600 at 150 %) still fits the 1280 x 1024 screen
@@ -119,7 +120,7 @@ def test_the_stretched_cloth_is_learned_into_a_file_of_its_own(bench):
 
     # The balls of play move under the main window too: what it covers stays the
     # same from moment to moment and is learned as it shows.
-    with Play(bench):
+    with Play(bench, moment):
         bench.wait_main(lambda m: LEARNED.match(learn_line(m)), "the stretched table to be learned", timeout=150)
     saved = bench.learned_files()
     assert list(saved) == ["learned-table3-125.bin"], "the model of 100 % is neither written nor mixed in"

@@ -32,6 +32,11 @@ GRID = [(100 + 75 * i, 120 + 70 * j) for j in range(4) for i in range(9)]
 MOMENTS = [[GRID[(k + 9 * b) % len(GRID)] for b in range(4)] for k in range(9)]
 
 
+def moment(k):
+    """The scene of the k-th moment of play."""
+    return "".join(ball_line(b) for b in MOMENTS[k % len(MOMENTS)])
+
+
 def learn_line(main):
     return control(main, IDC_LEARNSTATUS)["text"]
 
@@ -78,7 +83,7 @@ def test_learns_the_cloth_from_play_uses_it_after_a_restart_and_forgets_it(bench
     assert line.startswith(LEARNING), line
 
     started = time.monotonic()
-    with Play(bench, lambda k: "".join(ball_line(b) for b in MOMENTS[k % len(MOMENTS)])):
+    with Play(bench, moment):
         main = bench.wait_main(lambda m: LEARNED.match(learn_line(m)), "the table to be learned", timeout=120)
     took = time.monotonic() - started
     captures = int(LEARNED.match(learn_line(main)).group(1))
