@@ -7,12 +7,16 @@
 // centre is BALL). Rows:
 //   bare box copy      BitBlt of the box from the screen DC into a DIB section
 //   whole window copy  the same for the whole game window, for comparison
-//   yield              Win32Platform::yield with nothing waiting; and an empty
-//                      PeekMessage, which a yield took before
+//   yield              Win32Platform::yield with nothing waiting (it looks at
+//                      the queue once a millisecond); a look at the queue;
+//                      and an empty PeekMessage, which a yield took before
 //   copy               Win32Platform::captureScreen of the box (no marks in it)
 //   locate             the locator's core on that box, yielding between probes
 //   solve              the seven ghost-ball points and the choice of pocket
-//   cursor             SetCursorPos
+//   cursor             SetCursorPos to where the cursor is, and to a point
+//                      20 px away (what an aim does)
+//   cursor read        GetCursorPos; and GetMessagePos for comparison
+//   game window look   the one look at the window list an aim makes
 //   drawing            what an aim draws: clear, eight circles, a line, show
 //   paint              the overlay's paint of an aim's marks (WM_PAINT), which
 //                      first keeps what the screen shows beneath them; and
@@ -22,7 +26,8 @@
 //   copy, marks        captureScreen of the box with the aim's marks in it:
 //                      what was kept beneath them put in; and with nothing
 //                      kept, the slow way (the guard's waits, a second copy)
-//   aim, no marks      aimAtCursor with the guides off (nothing on the overlay)
+//   aim, no marks      aimAtCursor with the guides off (nothing on the overlay),
+//                      dispatched as the main loop dispatches a trigger
 //   aim, marks         aimAtCursor with the guides on: each aim's capture meets
 //                      the marks the aim before drew, painted in between as
 //                      the message loop paints them
@@ -36,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,7 @@
 #include "model/texts.h"
 #include "rules/aim/ball_locator.h"
 #include "rules/aim/shot_solver.h"
+#include "rules/tracking/game_window.h"
 
 using namespace velmora;
 using namespace velmora::win32;
@@ -66,6 +73,18 @@ struct TimedPlatform : Win32Platform {
         if (cursorAt == 0.0) cursorAt = nowUs();
     }
 };
+
+// The aim as the main loop runs it: a message dispatched to a window whose
+// procedure aims.
+std::function<void()> onTrigger;
+
+LRESULT CALLBACK triggerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        onTrigger();
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
 
 // What the message loop does between two aims: paints, among others.
 void pump() {
@@ -184,13 +203,34 @@ int wmain(int argc, wchar_t** argv) {
         if (r.right < r.left) std::printf("?");
     }));
     rows.push_back(timeIt("yield, nothing waiting", reps, [&] { platform.yield(); }));
+    rows.push_back(timeIt("a look at the queue (GetQueueStatus)", reps, [&] {
+        if (GetQueueStatus(QS_ALLINPUT) == 0xFFFFFFFFu) std::printf("?");
+    }));
     rows.push_back(timeIt("empty PeekMessage (the old yield)", reps, [&] {
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
     }));
+    rows.push_back(timeIt("cursor read (GetCursorPos)", reps, [&] {
+        if (platform.cursorPos().x < -100000) std::printf("?");
+    }));
+    rows.push_back(timeIt("cursor of the last message (GetMessagePos)", reps, [&] {
+        if (GetMessagePos() == 0xFFFFFFFFu) std::printf("?");
+    }));
+    rows.push_back(timeIt("game window look (title, owner)", reps, [&] {
+        if (gameWindowPresent(ctx) != true) std::printf("?");
+    }));
 
     // The aim with nothing of ours on the screen; and from its start to the
     // cursor put on the aim point (what follows is drawing the marks).
+    WNDCLASSW triggerClass{};
+    triggerClass.lpfnWndProc = triggerProc;
+    triggerClass.hInstance = instance;
+    triggerClass.lpszClassName = L"aim-cost-trigger";
+    RegisterClassW(&triggerClass);
+    const HWND trigger = CreateWindowExW(0, triggerClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                         instance, nullptr);
+    onTrigger = [&] { aimAtCursor(ctx); };
+
     ui.guides = false;
     Row plainToCursor{"  of which: to the cursor on the aim point", {}};
     const auto aimOnce = [&](Row& toCursor) {
@@ -201,8 +241,11 @@ int wmain(int argc, wchar_t** argv) {
             SetCursorPos(onBall.x + 1, onBall.y);
             SetCursorPos(onBall.x, onBall.y);
             platform.cursorAt = 0.0;
+            PostMessageW(trigger, WM_APP, 0, 0);
+            MSG msg;
+            GetMessageW(&msg, trigger, WM_APP, WM_APP);
             const double t0 = nowUs();
-            aimAtCursor(ctx);
+            platform.dispatch(msg);
             // Only aims that found the ball and put the cursor on its point.
             if (platform.cursorAt > 0.0) toCursor.us.push_back(platform.cursorAt - t0);
         };
@@ -245,7 +288,11 @@ int wmain(int argc, wchar_t** argv) {
         computeAimPoint(ctx, 0);
         aim.pocketIndex = slot;
     }));
-    rows.push_back(timeIt("cursor (SetCursorPos)", reps, [&] { platform.setCursorPos(onBall.x, onBall.y); }));
+    rows.push_back(timeIt("cursor (SetCursorPos, where it is)", reps, [&] { platform.setCursorPos(onBall.x, onBall.y); }));
+    int flip = 0;
+    rows.push_back(timeIt("cursor moved (SetCursorPos, 20 px away)", reps, [&] {
+        platform.setCursorPos(onBall.x + (++flip & 1) * 20, onBall.y);
+    }));
     const float R = state.markRadius;
     const auto marks = [&] {
         platform.clearOverlay();

@@ -96,6 +96,6 @@ void App::onTimer(TimerId id) {
 
 void App::onHotkey(int id) { velmora::onHotkey(ctx_, id); }
 
-void App::onMouseEvent(uint32_t message) { velmora::onMouseEvent(ctx_, message); }
+void App::onMouseEvent(uint32_t message, Point at) { velmora::onMouseEvent(ctx_, message, at); }
 
 }  // namespace velmora

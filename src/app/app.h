@@ -21,7 +21,7 @@ public:
 
     void onTimer(TimerId id);
     void onHotkey(int id);
-    void onMouseEvent(uint32_t message);
+    void onMouseEvent(uint32_t message, Point at);
 
     SharedState& state() { return state_; }
     Pictures& pictures() { return pictures_; }

@@ -218,7 +218,7 @@ TEST(AimShotSolver, EachTriggerLooksForTheGameWindowOnce) {
     struct Case { const char* name; int mode; void (*trigger)(Solver&); };
     const Case cases[] = {
         {"aim tick", TriggerAutomatic, [](Solver& f) { aimTrackingTick(f.ctx); }},
-        {"right button", TriggerRightButton, [](Solver& f) { onMouseEvent(f.ctx, MouseRightUp); }},
+        {"right button", TriggerRightButton, [](Solver& f) { onMouseEvent(f.ctx, MouseRightUp, f.desk.cursor); }},
         {"F2", TriggerHotkey, [](Solver& f) { onHotkey(f.ctx, 1); }},
     };
     for (const Case& c : cases) {

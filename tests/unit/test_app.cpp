@@ -240,7 +240,7 @@ TEST(AppEvents, ReachTheirRules) {
 
     // A left-button release ends the aim.
     r.app.state().aim.aimActive = true;
-    r.app.onMouseEvent(MouseLeftUp);
+    r.app.onMouseEvent(MouseLeftUp, r.desk.cursor);
     EXPECT_FALSE(r.app.state().aim.aimActive);
 }
 

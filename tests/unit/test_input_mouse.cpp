@@ -36,7 +36,7 @@ TEST_P(MouseEvent, ActsOnReleasesOnly) {
     s.state.aim.savedAimX = AimX;
     s.state.aim.savedAimY = AimY;
 
-    onMouseEvent(s.ctx, c.message);
+    onMouseEvent(s.ctx, c.message, s.desk.cursor);
 
     switch (c.effect) {
         case Effect::Nothing:
@@ -82,22 +82,45 @@ TEST(MouseTriggerMode, IsReadAtEachEvent) {
     Scene s;
     s.ballUnderCursor(300, 200);
     s.ui.trigger = TriggerAutomatic;
-    onMouseEvent(s.ctx, MouseRightUp);
+    onMouseEvent(s.ctx, MouseRightUp, s.desk.cursor);
     EXPECT_EQ(s.desk.captures, 0);
 
     s.ui.trigger = TriggerRightButton;  // switched in the panel, not saved
-    onMouseEvent(s.ctx, MouseRightUp);
+    onMouseEvent(s.ctx, MouseRightUp, s.desk.cursor);
     EXPECT_EQ(s.desk.captures, 1);
     EXPECT_TRUE(s.state.aim.aimActive);
 
     // The shot's release ends it; the next right-button release on the ball
     // (the aim moved the cursor off it) aims again.
-    onMouseEvent(s.ctx, MouseLeftUp);
+    onMouseEvent(s.ctx, MouseLeftUp, s.desk.cursor);
     EXPECT_FALSE(s.state.aim.aimActive);
     s.desk.cursor = Point{L + 300, T + 200};
-    onMouseEvent(s.ctx, MouseRightUp);
+    onMouseEvent(s.ctx, MouseRightUp, s.desk.cursor);
     EXPECT_EQ(s.desk.captures, 2);
     EXPECT_TRUE(s.state.aim.aimActive);
+}
+
+// The locate starts where the button was released: the cursor may have moved
+// on by the time the posted event is handled.
+TEST(MouseRightButton, AimsAtTheBallWhereTheButtonWasReleased) {
+    struct Case { const char* name; Point release; Point cursorNow; bool aims; };
+    const Case cases[] = {
+        {"released on the ball, cursor moved off since", {L + 300, T + 200}, {L + 600, T + 300}, true},
+        {"released on bare cloth, cursor on the ball since", {L + 600, T + 300}, {L + 300, T + 200}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        s.ui.trigger = TriggerRightButton;
+        s.ballUnderCursor(300, 200);
+        s.desk.cursor = c.cursorNow;
+        onMouseEvent(s.ctx, MouseRightUp, c.release);
+        EXPECT_EQ(s.state.aim.aimActive, c.aims);
+        if (c.aims) {
+            EXPECT_EQ(s.state.aim.targetX, 300);
+            EXPECT_EQ(s.state.aim.targetY, 200);
+        }
+    }
 }
 
 }  // namespace

@@ -88,7 +88,9 @@ WindowHandle Win32Platform::findGameWindow() {
         if (n > 0 && title.compare(0, std::wstring::npos, buffer, static_cast<size_t>(n)) == 0)
             return reinterpret_cast<WindowHandle>(lastGameWindow_);
     }
-    lastGameWindow_ = FindWindowW(nullptr, title.c_str());
+    const HWND found = FindWindowW(nullptr, title.c_str());
+    if (found != lastGameWindow_) lastGameOwner_ = 0;
+    lastGameWindow_ = found;
     return reinterpret_cast<WindowHandle>(lastGameWindow_);
 }
 
@@ -97,12 +99,16 @@ uint32_t Win32Platform::windowProcessId(WindowHandle w) {
     const HWND hwnd = reinterpret_cast<HWND>(w);
     // Each window of another process is a trip to the window server under
     // Wine, and the tracking tick asks about every top-level window.
+    // The game window's owner is asked once: findGameWindow, which the
+    // callers ask first, has just read the window's title, so it exists.
+    if (hwnd == lastGameWindow_ && lastGameOwner_ != 0) return lastGameOwner_;
     if (enumerating_)
         for (const auto& [window, pid] : owners_)
             if (window == hwnd) return pid;
     DWORD pid = 0;
     if (!GetWindowThreadProcessId(hwnd, &pid)) return 0;
     if (enumerating_) owners_.emplace_back(hwnd, pid);
+    if (hwnd == lastGameWindow_) lastGameOwner_ = pid;
     return pid;
 }
 
@@ -460,8 +466,14 @@ LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lP
     LARGE_INTEGER began{};
     const bool timed = hookTiming.enabled;
     if (timed) QueryPerformanceCounter(&began);
-    if (code == HC_ACTION && wParam != WM_MOUSEMOVE && current_ && current_->main_)
-        PostMessageW(current_->main_, WM_VELMORA_MOUSE, mouseMessageOf(wParam), 0);
+    // The event's own point goes with it: where the button was released, in
+    // the screen pixels the cursor is read in (the program is per-monitor DPI
+    // aware), and one read of the cursor fewer for the aim it starts.
+    if (code == HC_ACTION && wParam != WM_MOUSEMOVE && current_ && current_->main_) {
+        const POINT pt = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt;
+        PostMessageW(current_->main_, WM_VELMORA_MOUSE, mouseMessageOf(wParam),
+                     MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    }
     const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
     if (timed) hookTiming.record(began);
     return result;
@@ -502,6 +514,7 @@ void Win32Platform::terminateProcess() {
 }
 
 void Win32Platform::dispatch(const MSG& msg) {
+    lookedAt_ = counterNow();
     if (!loopTiming.enabled) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -521,6 +534,17 @@ void Win32Platform::dispatch(const MSG& msg) {
 }
 
 bool Win32Platform::yield() {
+    // A look at the queue is a trip to the window server under Wine, some
+    // 40 us, and a step of the locator between two yields takes well under
+    // one: the queue is looked at once a millisecond has passed since the
+    // message under way was dispatched or since the last look. Nothing waits
+    // longer than that for the handling of a message in progress.
+    static const LONGLONG gap = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart / 1000;
+    }();
+    if (counterNow() - lookedAt_ < gap) return false;
     const bool timed = loopTiming.inside;
     if (timed) loopTiming.yieldBegins();
     // Between two probes the queue is nearly always empty: one look at its
@@ -532,6 +556,7 @@ bool Win32Platform::yield() {
     // between a trigger and the cursor on its aim point.
     const bool waiting = HIWORD(GetQueueStatus(QS_ALLINPUT & ~QS_PAINT)) != 0;
     if (waiting) pumpMessages();
+    lookedAt_ = counterNow();
     if (timed) loopTiming.yieldEnds();
     return waiting;
 }

@@ -15,7 +15,7 @@ namespace velmora::win32 {
 
 // What the low-level mouse hook posts to the main window: wParam is the
 // MouseMessage. Handled on the main window's queue, never inside the hook.
-constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;
+constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;  // wParam: MouseMessage; lParam: the point, x and y as signed shorts
 
 class Win32Platform : public Platform {
 public:
@@ -75,6 +75,7 @@ private:
     HINSTANCE instance_;
     HWND main_ = nullptr;
     HWND lastGameWindow_ = nullptr;  // what findGameWindow found last
+    DWORD lastGameOwner_ = 0;        // its owning process, once asked; 0 before
     // The owning process of each window the last enumeration met: a window
     // never changes its owner, and a handle names one window only. Consulted
     // during an enumeration, which lists only windows that exist.
@@ -86,6 +87,9 @@ private:
     HHOOK hook_ = nullptr;
     KernelHandle instanceMutex_;
     bool timerOn_[3] = {false, false, false};
+    // Counter ticks: when the message under way was dispatched from the main
+    // loop, or the queue was last looked at, whichever came later.
+    LONGLONG lookedAt_ = 0;
 
     DibSurface capture_;  // kept from one capture to the next
 

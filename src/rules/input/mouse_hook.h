@@ -1,5 +1,6 @@
 // What a mouse event of the desktop does: a left-button release ends the aim, a
-// right-button release starts one in the right-button mode.
+// right-button release starts one in the right-button mode, at the point where
+// the button was released.
 #pragma once
 #include <cstdint>
 
@@ -7,6 +8,6 @@
 
 namespace velmora {
 
-void onMouseEvent(Context& ctx, uint32_t message);
+void onMouseEvent(Context& ctx, uint32_t message, Point at);
 
 }  // namespace velmora

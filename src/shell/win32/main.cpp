@@ -27,7 +27,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
             if (id == static_cast<int>(TimerId::Timer1) || id == static_cast<int>(TimerId::Tzd))
                 app.onTimer(static_cast<TimerId>(id));
         },
-        [&app](uint32_t message) { app.onMouseEvent(message); },
+        [&app](uint32_t message, Point at) { app.onMouseEvent(message, at); },
         [&app] { forgetLearnedTable(app.context()); },
         [&app](int id) { app.onHotkey(id); },
     });

@@ -473,7 +473,9 @@ LRESULT MainWindow::onMain(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_VELMORA_MOUSE:
             run([&] {
-                if (events_.mouse) events_.mouse(static_cast<uint32_t>(wParam));
+                if (events_.mouse)
+                    events_.mouse(static_cast<uint32_t>(wParam),
+                                  Point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             });
             return 0;
         case WM_CLOSE:

@@ -7,6 +7,7 @@
 
 #include "backend/win32/handles.h"
 #include "platform/main_window_view.h"
+#include "platform/platform.h"
 
 namespace velmora::win32 {
 
@@ -17,7 +18,7 @@ struct MainWindowEvents {
     std::function<void()> saveSettings;      // Command1
     std::function<void()> hideSettings;      // Command2
     std::function<void(int)> timer;          // WM_TIMER, the timer id
-    std::function<void(uint32_t)> mouse;     // the mouse hook's posted events
+    std::function<void(uint32_t, velmora::Point)> mouse;  // the mouse hook's posted events, with their points
     std::function<void()> forgetLearned;     // "忘记学习"
     std::function<void(int)> hotkey;         // WM_HOTKEY, the hotkey id
 };
