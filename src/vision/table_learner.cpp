@@ -1150,6 +1150,11 @@ bool TableLearner::settled() const {
     return (settledInArea_ + heldBackInArea_ + unseenInArea_) * 1000 >= playing_.pixels() * SettledPerMille;
 }
 
+int TableLearner::unseenPixels() const {
+    analyse();
+    return static_cast<int>(unseenInArea_);
+}
+
 Image TableLearner::learnedPicture(const Image& fallback) const {
     analyse();
     Image out(width_, height_);

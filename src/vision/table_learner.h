@@ -82,6 +82,9 @@ public:
     // and nearly all of the playing area learned, except what windows above the
     // game have kept from view (at most half of it).
     bool settled() const;
+    // Pixels of the playing area that windows above the game have kept from
+    // view and that are not yet learned.
+    int unseenPixels() const;
     // Resting balls found in the learned picture, whose place holds cloth.
     int restingBalls() const;
     // Where they are: the circle fitted to each one's edge.

@@ -286,6 +286,42 @@ TEST(Learning, TheSampleRowsLieCloserTogetherThanABallIsWide) {
     }
 }
 
+// A settled model that has seen the whole table counts the first changed moment
+// and then every SettledCopyEvery-th, and copies the whole table for those
+// only; what a window kept from view is learned at every moment until seen.
+TEST(Learning, ASettledModelCountsEveryFewChangedMomentsUnlessPartIsUnseen) {
+    Rig r;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    ASSERT_EQ(r.model()->unseenPixels(), 0);
+    const int counted = r.model()->acceptedCaptures();
+    std::vector<int> copies;
+    for (int n = 0; n < 2 * SettledCopyEvery; ++n) {
+        r.newMoment();
+        copies.push_back(wholeCopies(r, 1));
+    }
+    std::vector<int> expected(2 * SettledCopyEvery, 0);
+    expected[0] = expected[SettledCopyEvery] = 1;
+    EXPECT_EQ(copies, expected);
+    EXPECT_EQ(r.model()->acceptedCaptures(), counted + 2);
+
+    // A model that settled with a window over part of the table.
+    Rig covered;
+    const WindowRect over{L + 300, T + 250, L + 600, T + 500};
+    covered.desk.addWindow(77, "chat", over);
+    std::rotate(covered.desk.windows.begin(), covered.desk.windows.end() - 1, covered.desk.windows.end());
+    covered.start();
+    ASSERT_GT(covered.learnUntilLearned(), 0);
+    covered.desk.windows.erase(covered.desk.windows.begin());
+    ASSERT_GT(covered.model()->unseenPixels(), 0);
+    const int before = covered.model()->acceptedCaptures();
+    for (int n = 0; n < SettledCopyEvery; ++n) {
+        covered.newMoment();
+        EXPECT_EQ(wholeCopies(covered, 1), 1) << "moment " << n;
+    }
+    EXPECT_EQ(covered.model()->acceptedCaptures(), before + SettledCopyEvery);
+}
+
 // While learning is paused, rows that show no change do not keep the pause: the
 // whole table is looked at again every QuietCopyEvery steps.
 TEST(Learning, APausedStepLooksAtTheWholeTableAgainThoughNoRowChanged) {
@@ -392,13 +428,17 @@ TEST(Learning, SavedWhenSettledThenEverySixteenCapturesAndRetriedSilently) {
     EXPECT_EQ(r.desk.userFileWrites, 1);
     ASSERT_EQ(r.desk.userFiles.count(File), 1u);
 
-    for (int n = 1; n < SaveEvery; ++n) {
+    // Counted captures, not moments: a settled model counts only some of them.
+    const int saved = r.model()->acceptedCaptures();
+    while (r.model()->acceptedCaptures() < saved + SaveEvery - 1) {
         r.newMoment();
         r.tick();
     }
     EXPECT_EQ(r.desk.userFileWrites, 1) << "saved before 16 counted captures";
-    r.newMoment();
-    r.tick();
+    while (r.model()->acceptedCaptures() < saved + SaveEvery) {
+        r.newMoment();
+        r.tick();
+    }
     EXPECT_EQ(r.desk.userFileWrites, 2);
 
     const std::vector<uint8_t>& bytes = r.desk.userFiles[File];

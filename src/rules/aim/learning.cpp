@@ -235,6 +235,11 @@ bool learnFromScreen(Context& ctx) {
         if (learning.pause == LearningPause::None || learning.quietSteps % QuietCopyEvery != 0) return false;
     }
     learning.quietSteps = 0;
+    // A settled model that has seen all of the table counts the first changed
+    // moment and then every SettledCopyEvery-th only.
+    if (learning.model && learning.pause == LearningPause::None && learning.model->settled() &&
+        learning.model->unseenPixels() == 0 && learning.changedSteps++ % SettledCopyEvery != 0)
+        return false;
 
     // What windows above the game hide is not counted; when they hide most of
     // the table, nothing is.
@@ -327,6 +332,7 @@ void forgetLearnedTable(Context& ctx) {
         learning.unsavedCaptures = 0;
         learning.sample = Image();
         learning.quietSteps = 0;
+        learning.changedSteps = 0;
         learning.savedSettled = false;
         learning.pause = LearningPause::None;
         learning.fileRefused = false;

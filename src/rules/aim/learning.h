@@ -19,7 +19,12 @@
 // they lie closer together than the smallest ball is wide, so a ball that
 // moved anywhere on the table shows within SamplePhases steps. While learning
 // is paused a step copies the whole table every QuietCopyEvery steps all the
-// same, since what paused it may end without any row showing it.
+// same, since what paused it may end without any row showing it. Once the
+// model is settled and has seen every part of the table, a changed moment is
+// counted at every SettledCopyEvery-th step that sees one: the picture keeps
+// improving, at a quarter of the cost while the game is played (a whole copy
+// and a learning step are most of what learning costs). What windows kept
+// from view is learned at every changed moment until it is seen.
 //
 // Models are saved per user (learned-table1.bin .. learned-table4.bin, and
 // learned-table3-125.bin and the like at a display scale) when
@@ -41,6 +46,9 @@ constexpr int SaveEvery = 16;
 constexpr int SampleRows = 8;
 constexpr int SamplePhases = 4;
 constexpr int QuietCopyEvery = 4;
+// Of the steps that see a changed moment once the model is settled, the ones
+// that count it.
+constexpr int SettledCopyEvery = 4;
 
 // A saved model that does not load is kept under its name plus this, so the
 // next save does not destroy it.
