@@ -212,7 +212,12 @@ void BM_LearningStep(benchmark::State& state) {
     }
     const int64_t savesBefore = desk.saves;
     int64_t counted = 0;
-    for (auto _ : state) counted += learnFromScreen(ctx) ? 1 : 0;
+    for (auto _ : state) {
+        // Every step a counted one: a settled model counts one changed moment
+        // in SettledCopyEvery, and the others cost the sample rows only.
+        pictures.learning[kind].changedSteps = 0;
+        counted += learnFromScreen(ctx) ? 1 : 0;
+    }
     if (counted != state.iterations()) state.SkipWithError("a step was not counted");
     if (learnedInUse != (pictures.source[kind] == PictureSource::Learned)) state.SkipWithError("wrong picture in use");
 

@@ -6,7 +6,9 @@
 //   - the learner's screen capture alone (Win32Platform::captureScreen of the
 //     picture's rectangle), and
 //   - the whole learning step of a tracking tick (learnFromScreen: capture,
-//     count, analysis, learned picture, and every 16th step a save), and
+//     count, analysis, learned picture, and every 16th step a save), once
+//     the learned picture is in use for a changed moment counted and for one
+//     passed over (a settled model counts one in four), and
 //   - the same step while the table stays as it was (capture, compared with
 //     the previous counted one, not counted): the tick between shots,
 // per table size. Saves go to memory, never to the user's folder.
@@ -173,7 +175,7 @@ int wmain(int argc, wchar_t** argv) {
         pictures.reference[kind] = renderEmptyTable(kind);
         uint64_t seed = static_cast<uint64_t>(kind) * 1000;
 
-        Figures capture, learning, step;
+        Figures capture, learning, step, passed;
         int counted = 0, shown = 0, toSettle = -1;
         const int savesBefore = platform.saves;
         Image alone;
@@ -189,7 +191,7 @@ int wmain(int argc, wchar_t** argv) {
             const bool ok = learnFromScreen(ctx);
             const double spent = now(frequency) - t0;
             counted += ok ? 1 : 0;
-            (toSettle < 0 ? learning : step).add(spent);
+            (toSettle < 0 ? learning : ok ? step : passed).add(spent);
             if (toSettle < 0 && pictures.source[kind] == PictureSource::Learned) toSettle = i + 1;
         }
         // The screen keeps showing the last moment: every step sees it again.
@@ -205,6 +207,8 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("  screen capture alone:          %s\n", capture.text().c_str());
         std::printf("  learning step, still learning: %s\n", learning.text().c_str());
         std::printf("  learning step, learned in use: %s\n", step.text().c_str());
+        std::printf("  the same, a changed moment passed over (one in %d counts): %s\n", SettledCopyEvery,
+                    passed.text().c_str());
         std::printf("  learning step, same moment:    %s; %d counted\n", still.text().c_str(), recounted);
         std::printf("  captures to settle: %d; counted %d of %d steps; %d moments seen on the screen; %d saves\n",
                     toSettle, counted, static_cast<int>(capture.ms.size()), shown, platform.saves - savesBefore);
