@@ -1155,6 +1155,20 @@ int TableLearner::unseenPixels() const {
     return static_cast<int>(unseenInArea_);
 }
 
+bool TableLearner::wouldSeeUnseen(const std::vector<WindowRect>& hidden) const {
+    if (unseenPixels() == 0) return false;
+    std::vector<uint8_t> row(static_cast<size_t>(width_), 0);
+    for (int y = playing_.y0; y < playing_.y1; ++y) {
+        const bool anyHidden = hiddenColumns(hidden, y, width_, row);
+        const size_t rowBase = static_cast<size_t>(y) * width_;
+        for (int x = playing_.x0; x < playing_.x1; ++x) {
+            const size_t p = rowBase + x;
+            if ((meta_[p] & WasHidden) && seen_[p] < MinCaptures && !(anyHidden && row[x])) return true;
+        }
+    }
+    return false;
+}
+
 Image TableLearner::learnedPicture(const Image& fallback) const {
     analyse();
     Image out(width_, height_);

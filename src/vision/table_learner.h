@@ -85,6 +85,9 @@ public:
     // Pixels of the playing area that windows above the game have kept from
     // view and that are not yet learned.
     int unseenPixels() const;
+    // Whether a capture with these windows above the game (as for addCapture)
+    // would show some of those pixels.
+    bool wouldSeeUnseen(const std::vector<WindowRect>& hidden) const;
     // Resting balls found in the learned picture, whose place holds cloth.
     int restingBalls() const;
     // Where they are: the circle fitted to each one's edge.

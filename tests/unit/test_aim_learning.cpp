@@ -286,40 +286,43 @@ TEST(Learning, TheSampleRowsLieCloserTogetherThanABallIsWide) {
     }
 }
 
-// A settled model that has seen the whole table counts the first changed moment
-// and then every SettledCopyEvery-th, and copies the whole table for those
-// only; what a window kept from view is learned at every moment until seen.
-TEST(Learning, ASettledModelCountsEveryFewChangedMomentsUnlessPartIsUnseen) {
+// Copies of the whole table over `moments` new moments, one tick each.
+std::vector<int> copiesOverMoments(Rig& r, int moments) {
+    std::vector<int> copies;
+    for (int n = 0; n < moments; ++n) {
+        r.newMoment();
+        copies.push_back(wholeCopies(r, 1));
+    }
+    return copies;
+}
+
+// A settled model counts the first changed moment and then every
+// SettledCopyEvery-th, and copies the whole table for those only; a moment
+// that shows what a window kept from view is counted all the same.
+TEST(Learning, ASettledModelCountsEveryFewChangedMomentsUnlessTheyShowWhatWasHidden) {
+    std::vector<int> everyFew(2 * SettledCopyEvery, 0);
+    everyFew[0] = everyFew[SettledCopyEvery] = 1;
+
     Rig r;
     r.start();
     ASSERT_GT(r.learnUntilLearned(), 0);
     ASSERT_EQ(r.model()->unseenPixels(), 0);
     const int counted = r.model()->acceptedCaptures();
-    std::vector<int> copies;
-    for (int n = 0; n < 2 * SettledCopyEvery; ++n) {
-        r.newMoment();
-        copies.push_back(wholeCopies(r, 1));
-    }
-    std::vector<int> expected(2 * SettledCopyEvery, 0);
-    expected[0] = expected[SettledCopyEvery] = 1;
-    EXPECT_EQ(copies, expected);
+    EXPECT_EQ(copiesOverMoments(r, 2 * SettledCopyEvery), everyFew);
     EXPECT_EQ(r.model()->acceptedCaptures(), counted + 2);
 
-    // A model that settled with a window over part of the table.
+    // A model that settled with a window over part of the table: while the
+    // window stays, what it covers cannot be learned anyway.
     Rig covered;
-    const WindowRect over{L + 300, T + 250, L + 600, T + 500};
-    covered.desk.addWindow(77, "chat", over);
+    covered.desk.addWindow(77, "chat", WindowRect{L + 300, T + 250, L + 600, T + 500});
     std::rotate(covered.desk.windows.begin(), covered.desk.windows.end() - 1, covered.desk.windows.end());
     covered.start();
     ASSERT_GT(covered.learnUntilLearned(), 0);
-    covered.desk.windows.erase(covered.desk.windows.begin());
     ASSERT_GT(covered.model()->unseenPixels(), 0);
-    const int before = covered.model()->acceptedCaptures();
-    for (int n = 0; n < SettledCopyEvery; ++n) {
-        covered.newMoment();
-        EXPECT_EQ(wholeCopies(covered, 1), 1) << "moment " << n;
-    }
-    EXPECT_EQ(covered.model()->acceptedCaptures(), before + SettledCopyEvery);
+    EXPECT_EQ(copiesOverMoments(covered, 2 * SettledCopyEvery), everyFew);
+    // Once it has gone, every moment until what it hid is learned.
+    covered.desk.windows.erase(covered.desk.windows.begin());
+    EXPECT_EQ(copiesOverMoments(covered, SettledCopyEvery), std::vector<int>(SettledCopyEvery, 1));
 }
 
 // While learning is paused, rows that show no change do not keep the pause: the

@@ -235,11 +235,6 @@ bool learnFromScreen(Context& ctx) {
         if (learning.pause == LearningPause::None || learning.quietSteps % QuietCopyEvery != 0) return false;
     }
     learning.quietSteps = 0;
-    // A settled model that has seen all of the table counts the first changed
-    // moment and then every SettledCopyEvery-th only.
-    if (learning.model && learning.pause == LearningPause::None && learning.model->settled() &&
-        learning.model->unseenPixels() == 0 && learning.changedSteps++ % SettledCopyEvery != 0)
-        return false;
 
     // What windows above the game hide is not counted; when they hide most of
     // the table, nothing is.
@@ -252,6 +247,13 @@ bool learnFromScreen(Context& ctx) {
         learning.pause = LearningPause::Covered;
         return false;
     }
+
+    // A settled model counts the first changed moment and then every
+    // SettledCopyEvery-th only, unless this one would show some of what
+    // windows have kept from view.
+    if (learning.model && learning.pause == LearningPause::None && learning.model->settled() &&
+        !learning.model->wouldSeeUnseen(hidden) && learning.changedSteps++ % SettledCopyEvery != 0)
+        return false;
 
     if (!learning.model) learning.model = std::make_unique<TableLearner>(kind, percent);
     TableLearner& model = *learning.model;

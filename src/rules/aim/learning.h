@@ -23,8 +23,8 @@
 // model is settled and has seen every part of the table, a changed moment is
 // counted at every SettledCopyEvery-th step that sees one: the picture keeps
 // improving, at a quarter of the cost while the game is played (a whole copy
-// and a learning step are most of what learning costs). What windows kept
-// from view is learned at every changed moment until it is seen.
+// and a learning step are most of what learning costs). A moment that shows
+// some of what windows above the game kept from view is counted all the same.
 //
 // Models are saved per user (learned-table1.bin .. learned-table4.bin, and
 // learned-table3-125.bin and the like at a display scale) when
