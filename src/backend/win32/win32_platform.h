@@ -14,8 +14,9 @@
 namespace velmora::win32 {
 
 // What the low-level mouse hook posts to the main window: wParam is the
-// MouseMessage. Handled on the main window's queue, never inside the hook.
-constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;  // wParam: MouseMessage; lParam: the point, x and y as signed shorts
+// MouseMessage, lParam the event's screen point (x and y as signed shorts).
+// Handled on the main window's queue, never inside the hook.
+constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;
 
 class Win32Platform : public Platform {
 public:
