@@ -15,6 +15,8 @@ namespace {
 constexpr int W = 48, H = 40;
 constexpr uint32_t Key = 0xFFFFC0;
 constexpr uint32_t Red = 0xFF0000, Cyan = 0x00FFFF;
+// The colours the overlay may put on the screen.
+const uint32_t Ours[] = {Key, Red, Cyan};
 
 // A game window under an overlay of the same size. The screen shows a mark
 // wherever one was painted, and keeps showing it after the overlay cleared it
@@ -32,7 +34,7 @@ struct Desk {
                 game[y * W + x] = textured ? (0x206020u + static_cast<uint32_t>((x * 7 + y * 13) % 29)) : 0x206020u;
     }
     BeneathLayers layers() {
-        return BeneathLayers{W, H, surface.data(), Key, shown.data(), beneath.data(), stamp.data()};
+        return BeneathLayers{W, H, surface.data(), Key, shown.data(), beneath.data(), stamp.data(), Ours, 3};
     }
     uint32_t screenAt(int x, int y) const { return glass[y * W + x] ? glass[y * W + x] : game[y * W + x]; }
     std::vector<uint32_t> copy(BeneathBox b) const {
@@ -156,6 +158,8 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
              d.clear();
              drawAim(d, 5);
              recordBeneath(d.layers(), BeneathBox{0, 0, W, H}, nullptr, 0, 0);
+             for (int i = 0; i < W * H; ++i)
+                 if (d.surface[i] != Key) d.glass[i] = d.surface[i];
          },
          whole, false},
     };
@@ -180,6 +184,34 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
                 EXPECT_EQ(shot, before);  // left as it was, for the slow read
             }
         }
+    }
+}
+
+// After a shot: the aim's marks cleared, the balls moved, the game repainted
+// where the marks were. Where the screen shows none of our colours it shows the
+// game, and the capture stands as it is; a pixel the game repainted in one of
+// our colours, or a stale mark beside the change, still needs its witnesses.
+TEST(OverlayBeneath, WhatTheGameRepaintedAfterTheMarksWereClearedIsTakenAsItStands) {
+    struct Repaint { const char* name; uint32_t colour; bool wholeMarks; int expected; };
+    const Repaint cases[] = {
+        {"a ball over all of the old marks", 0xF0F0F0, true, 0},
+        {"a ball over part of them, the rest still stale", 0xF0F0F0, false, -1},
+        {"a ball in exactly a mark's colour over all of them", Red, true, -1},
+    };
+    for (const Repaint& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        drawAim(d);
+        d.paint();
+        d.clear();
+        if (c.wholeMarks)
+            d.gameRect(0, 0, W, H, c.colour);
+        else
+            d.gameRect(0, 0, 20, H, c.colour);
+        std::vector<uint32_t> shot = d.copy({0, 0, W, H});
+        const std::vector<uint32_t> before = shot;
+        EXPECT_EQ(restoreBeneath(d.layers(), {0, 0, W, H}, shot.data(), W), c.expected);
+        EXPECT_EQ(shot, before);
     }
 }
 

@@ -11,6 +11,12 @@
 // restored and the overlay takes the slow, exact path (its marks off the
 // screen, a wait for the window beneath to repaint, a fresh copy).
 //
+// A shown pixel at which the capture holds a colour the overlay never puts on
+// the screen (no mark's, nor the key's or the sentinel's of its slow read)
+// shows no mark of ours: the window beneath has repainted it, and the capture
+// is right there as it stands. This is what a shot leaves behind: the last
+// aim's marks cleared, the game repainted where they were, the balls moved.
+//
 // A witness vouches for a mark pixel only when it was kept no later than that
 // pixel: "unchanged since it was kept" then covers the whole time the mark
 // pixel has been hidden. So a paint keeps anew no pixel around a mark already
@@ -40,6 +46,10 @@ struct BeneathLayers {
     uint8_t* shown = nullptr;     // 1: a mark has been put on the screen here since it was last seen without one
     uint32_t* beneath = nullptr;  // the screen here when kept
     uint32_t* stamp = nullptr;    // which recording kept it, counting up from 1; 0: nothing kept
+    // Every colour the overlay may put on the screen: its marks', the key, the
+    // sentinel of its slow read.
+    const uint32_t* ours = nullptr;
+    int oursCount = 0;
 };
 
 struct BeneathBox {
@@ -47,6 +57,13 @@ struct BeneathBox {
 };
 
 namespace beneath_detail {
+
+inline bool isOurs(const BeneathLayers& l, uint32_t colour) {
+    colour &= 0x00FFFFFFu;
+    for (int i = 0; i < l.oursCount; ++i)
+        if ((l.ours[i] & 0x00FFFFFFu) == colour) return true;
+    return false;
+}
 
 inline bool isMark(const BeneathLayers& l, int x, int y) {
     return (l.surface[static_cast<size_t>(y) * l.width + x] & 0x00FFFFFFu) != (l.key & 0x00FFFFFFu);
@@ -147,11 +164,12 @@ inline void recordBeneath(const BeneathLayers& l, BeneathBox box, const uint32_t
 }
 
 // `capture` holds the screen in `box` (overlay pixels; its top-left pixel
-// first, rows of `stride`), marks and all. When every shown pixel in `box` has
-// been kept and has at least BeneathWitnesses witnesses in `box` (kept pixels
-// not shown, within BeneathRing), none kept later than it, and every witness
-// still shows what was kept, the kept pixels replace the shown ones and the
-// result is how many were put in (0: no shown pixel in `box`). Otherwise
+// first, rows of `stride`), marks and all. Shown pixels at which it holds a
+// colour not of ours are left as they are. When every other shown pixel in
+// `box` has been kept and has at least BeneathWitnesses witnesses in `box`
+// (kept pixels not shown, within BeneathRing), none kept later than it, and
+// every witness still shows what was kept, the kept pixels replace those shown
+// ones and the result is how many were put in (0: none to put in). Otherwise
 // `capture` is left as it was and the result is -1.
 inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capture, int stride) {
     using namespace beneath_detail;
@@ -164,7 +182,7 @@ inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capt
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (!l.shown[i]) continue;
+            if (!l.shown[i] || !isOurs(l, at(x, y))) continue;
             ++shownPixels;
             const uint32_t own = l.stamp[i];
             if (own == 0) return -1;
@@ -186,7 +204,7 @@ inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capt
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (l.shown[i]) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
+            if (l.shown[i] && isOurs(l, at(x, y))) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
         }
     return shownPixels;
 }

@@ -190,7 +190,9 @@ void OverlayWindow::resizeSurface(int width, int height) {
 }
 
 BeneathLayers OverlayWindow::beneathLayers() {
-    return BeneathLayers{width_, height_, bits_, KeySurface, shown_.data(), beneath_.data(), stamp_.data()};
+    if (ours_.empty()) ours_ = {KeySurface, SentinelSurface};
+    return BeneathLayers{width_,        height_,      bits_,        KeySurface, shown_.data(), beneath_.data(),
+                         stamp_.data(), ours_.data(), static_cast<int>(ours_.size())};
 }
 
 uint32_t OverlayWindow::nextStamp() {
@@ -314,8 +316,11 @@ HPEN OverlayWindow::penFor(uint32_t colour) {
     colour &= 0x00FFFFFFu;
     for (const auto& [c, pen] : pens_)
         if (c == colour) return pen.get();
-    // A handful of mark colours: each pen is made once and kept.
+    // A handful of mark colours: each pen is made once and kept, and its
+    // colour is one the overlay may put on the screen from now on.
     pens_.emplace_back(colour, GdiObject<HPEN>(CreatePen(PS_SOLID, 1, colour)));
+    if (ours_.empty()) ours_ = {KeySurface, SentinelSurface};
+    ours_.push_back(toSurface(colour));
     return pens_.back().second.get();
 }
 

@@ -79,6 +79,9 @@ private:
     HDC memory_ = nullptr;      // surface_'s DC
     uint32_t* bits_ = nullptr;  // surface_'s pixels: top-down, 0x00RRGGBB
     std::vector<std::pair<uint32_t, GdiObject<HPEN>>> pens_;  // one per mark colour
+    // The colours the overlay may put on the screen (0x00RRGGBB): the key, the
+    // sentinel of the slow read, and every pen's.
+    std::vector<uint32_t> ours_;
     int width_ = 0, height_ = 0;
     int left_ = 0, top_ = 0;
     bool visible_ = false;
