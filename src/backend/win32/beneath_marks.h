@@ -13,8 +13,9 @@
 //
 // A shown pixel at which the capture holds a colour the overlay never puts on
 // the screen (no mark's, nor the key's or the sentinel's of its slow read)
-// shows no mark of ours: the window beneath has repainted it, and the capture
-// is right there as it stands. This is what a shot leaves behind: the last
+// shows no mark of ours (the program runs on 32-bit displays only, where the
+// marks' colours reach the screen exactly): the window beneath has repainted
+// it, and the capture is right there as it stands. This is what a shot leaves behind: the last
 // aim's marks cleared, the game repainted where they were, the balls moved.
 //
 // A witness vouches for a mark pixel only when it was kept no later than that
