@@ -433,15 +433,16 @@ TEST(Learning, SavedWhenSettledThenEverySixteenCapturesAndRetriedSilently) {
 
     // Counted captures, not moments: a settled model counts only some of them.
     const int saved = r.model()->acceptedCaptures();
-    while (r.model()->acceptedCaptures() < saved + SaveEvery - 1) {
-        r.newMoment();
-        r.tick();
-    }
+    const auto playUntilCounted = [&r](int captures) {
+        for (int n = 0; n < 2 * SettledCopyEvery * SaveEvery && r.model()->acceptedCaptures() < captures; ++n) {
+            r.newMoment();
+            r.tick();
+        }
+        ASSERT_EQ(r.model()->acceptedCaptures(), captures);
+    };
+    playUntilCounted(saved + SaveEvery - 1);
     EXPECT_EQ(r.desk.userFileWrites, 1) << "saved before 16 counted captures";
-    while (r.model()->acceptedCaptures() < saved + SaveEvery) {
-        r.newMoment();
-        r.tick();
-    }
+    playUntilCounted(saved + SaveEvery);
     EXPECT_EQ(r.desk.userFileWrites, 2);
 
     const std::vector<uint8_t>& bytes = r.desk.userFiles[File];
