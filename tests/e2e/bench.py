@@ -430,6 +430,14 @@ class Bench:
                 self.session.loader_failures.append(f"{proc.argv[1]}: {failure}")
         argv = [exe("inspector.exe")] + (["--windows"] if windows else []) + (["--tooltips"] if tooltips else [])
         rc, out, err = run_wine(self.session, argv, display)
+        # The inspector itself always prints (its JSON, or its usage with 2);
+        # ending with 1 and nothing at all, rarely, under load and while
+        # windows close, is Wine failing to run it: run again, counted.
+        for _ in range(2):
+            if rc == 0 or (out + err).strip():
+                break
+            self.session.loader_failures.append(f"inspector.exe: ended with {rc}, printed nothing")
+            rc, out, err = run_wine(self.session, argv, display)
         if rc != 0:
             raise AssertionError(f"inspector failed ({rc}): {out} {err}")
         try:
