@@ -99,7 +99,7 @@ DibSurface& screenScratch() {
 
 }  // namespace
 
-OverlayWindow::OverlayWindow(HINSTANCE instance) : instance_(instance) {}
+OverlayWindow::OverlayWindow(HINSTANCE instance) : instance_(instance), ours_{KeySurface, SentinelSurface} {}
 
 OverlayWindow::~OverlayWindow() {
     if (hwnd_) DestroyWindow(hwnd_);
@@ -190,7 +190,6 @@ void OverlayWindow::resizeSurface(int width, int height) {
 }
 
 BeneathLayers OverlayWindow::beneathLayers() {
-    if (ours_.empty()) ours_ = {KeySurface, SentinelSurface};
     return BeneathLayers{width_,        height_,      bits_,        KeySurface, shown_.data(), beneath_.data(),
                          stamp_.data(), ours_.data(), static_cast<int>(ours_.size())};
 }
@@ -319,7 +318,6 @@ HPEN OverlayWindow::penFor(uint32_t colour) {
     // A handful of mark colours: each pen is made once and kept, and its
     // colour is one the overlay may put on the screen from now on.
     pens_.emplace_back(colour, GdiObject<HPEN>(CreatePen(PS_SOLID, 1, colour)));
-    if (ours_.empty()) ours_ = {KeySurface, SentinelSurface};
     ours_.push_back(toSurface(colour));
     return pens_.back().second.get();
 }
