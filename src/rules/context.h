@@ -40,6 +40,8 @@ struct TableLearning {
     // since it in which they showed no change.
     Image sample;
     int quietSteps = 0;
+    // Steps passed over since the rows last changed, once they rest (aim/learning.h).
+    int restedSteps = 0;
     // Steps that saw a changed moment since the model settled (aim/learning.h).
     int changedSteps = 0;
 };

@@ -3,9 +3,9 @@
     /usr/bin/python3 tests/e2e/cpu_use.py [--seconds S]   (./dev bench runs it too)
 
 On a private Xvfb and Wine prefix, with the 8/9-ball table at the screen's
-top-left corner and the pointer off the table, it reads the user and system
-time of the program's process (/proc/<pid>/stat) over S seconds (default 60)
-in three phases:
+top-left corner and the pointer off the table, it reads the time the program's
+threads ran (/proc/<pid>/task/*/schedstat, to the nanosecond) over S seconds
+(default 60) in three phases:
 
   idle      the game shown, nothing moving, nothing learned yet
   played    the balls move every 2 s (a new moment at every tracking tick,
@@ -14,10 +14,13 @@ in three phases:
 
 and prints the share of one core each phase took, beside the simulator's own,
 beside idle-baseline.exe's (a shown window whose two timers, of the same
-periods, do nothing: what Wine itself costs a program that waits) and beside
+periods, do nothing: what Wine itself costs a program that waits), beside
+idle-baseline.exe --cursor's (the same, reading the cursor at each 0.5 s
+tick: what any program that watches where the pointer rests costs) and beside
 the wineserver's (shared by all three: every Win32 call that reaches the
 server is paid there as well as in the caller). velmora.exe's share less the
-baseline's is what its own work costs.
+baseline's is what its own work costs; less the cursor reader's, what its work
+beyond watching the pointer costs.
 It is not collected by pytest (no test_ prefix).
 """
 import argparse
@@ -38,7 +41,20 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    """User plus system time of a process so far."""
+    """Time a process has run on a CPU so far: the scheduler's nanosecond
+    count summed over its threads (/proc/<pid>/task/*/schedstat), or, where
+    the kernel keeps none, user plus system time in clock ticks."""
+    total = 0
+    try:
+        for task in Path(f"/proc/{pid}/task").iterdir():
+            try:
+                total += int((task / "schedstat").read_text().split()[0])
+            except (OSError, IndexError, ValueError):
+                continue  # a thread that ended meanwhile
+        if total:
+            return total / 1e9
+    except OSError:
+        pass
     fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime (fields 14 and 15)
 
@@ -97,10 +113,12 @@ def main():
         sim = bench.start_sim(kind=KIND, pos=SIM_POS)
         velmora = bench.start_velmora()
         baseline = bench.start("idle-baseline.exe")
+        reader = bench.start("idle-baseline.exe", "--cursor")
         x.move(*OFF_TABLE)
         bench.wait_status(STATUS_POOL)
         time.sleep(4)  # the first tracking ticks and the first whole copy
-        pids = {"velmora.exe": velmora.pid, "idle-baseline.exe": baseline.pid, "table-sim.exe": sim.pid}
+        pids = {"velmora.exe": velmora.pid, "idle-baseline.exe": baseline.pid, "... --cursor": reader.pid,
+                "table-sim.exe": sim.pid}
         server = wineserver_pid(session.prefix)
         if server:
             pids["wineserver"] = server
@@ -111,14 +129,16 @@ def main():
         rows.append(("idle again, after the played phase", measure(pids, args.seconds)))
         learned = control(bench.main_window(), IDC_LEARNSTATUS)["text"]
 
-        print(f"\nCPU time, share of one core over {args.seconds:.0f} s per phase (/proc/<pid>/stat utime+stime)")
-        columns = [name for name in ("velmora.exe", "idle-baseline.exe", "table-sim.exe", "wineserver")
-                   if name in pids]
-        print(f"{'phase':<38}" + "".join(f" {name:>17}" for name in columns) + f" {'velmora - baseline':>19}")
+        print(f"\nCPU time, share of one core over {args.seconds:.0f} s per phase (scheduler run time of every thread)")
+        columns = [name for name in ("velmora.exe", "idle-baseline.exe", "... --cursor", "table-sim.exe",
+                                     "wineserver") if name in pids]
+        print(f"{'phase':<38}" + "".join(f" {name:>17}" for name in columns)
+              + f" {'velmora - baseline':>19} {'velmora - --cursor':>19}")
         for name, shares in rows:
             own = shares["velmora.exe"] - shares["idle-baseline.exe"]
-            print(f"{name:<38}" + "".join(f" {shares[c]:>16.3f}%" for c in columns) + f" {own:>18.3f}%")
-        print(f"(one clock tick of /proc/<pid>/stat is {100.0 / TICKS / args.seconds:.3f}% of a core over a phase)")
+            beyond = shares["velmora.exe"] - shares["... --cursor"]
+            print(f"{name:<38}" + "".join(f" {shares[c]:>16.3f}%" for c in columns)
+                  + f" {own:>18.3f}% {beyond:>18.3f}%")
         if learned:
             print(f"learning at the end: {learned}")
         print(f"load average at the end: {os.getloadavg()[0]:.2f}")

@@ -1,7 +1,7 @@
 """A soak of velmora.exe under Wine: thousands of aim cycles against the table
 simulator, with the program's resources read before and after.
 
-    /usr/bin/python3 tests/e2e/soak.py [CYCLES] [--block N] [--seed S]   (./dev soak [CYCLES])
+    /usr/bin/python3 tests/e2e/soak.py [CYCLES] [--block N] [--seed S] [--quiet]   (./dev soak [CYCLES])
 
 On the 8/9-ball table of the original size, with balls that the scene file
 moves every few cycles, it aims again and again as a player would: the cursor
@@ -190,8 +190,9 @@ class Failure(Exception):
 
 
 class Soak:
-    def __init__(self, bench, x, rng, timing_file):
+    def __init__(self, bench, x, rng, timing_file, poll=0.005):
         self.bench = bench
+        self.poll = poll  # seconds between looks at the pointer while an aim is awaited
         self.x = x
         self.rng = rng
         self.timing_file = timing_file
@@ -231,7 +232,7 @@ class Soak:
                 return at
             if time.monotonic() > deadline:
                 return at
-            time.sleep(0.005)
+            time.sleep(self.poll)
 
     def stays(self, p, seconds):
         deadline = time.monotonic() + seconds
@@ -495,6 +496,9 @@ def main():
     parser.add_argument("cycles", nargs="?", type=int, default=2000, help="measured aim cycles (default 2000)")
     parser.add_argument("--block", type=int, default=100, help="cycles between changes of the trigger mode")
     parser.add_argument("--seed", type=int, default=1, help="seed of the balls' places and the choices")
+    parser.add_argument("--quiet", action="store_true",
+                        help="look at the pointer every 50 ms instead of every 5 ms while an aim is awaited, so "
+                             "the program's own timing is taken on a machine as quiet as a player's")
     parser.add_argument("--workdir", type=Path, default=REPO / "out" / "soak",
                         help="where the run keeps its files (emptied first; default out/soak)")
     args = parser.parse_args()
@@ -514,7 +518,7 @@ def main():
     try:
         bench = Bench(session, args.workdir / "run")
         x = XInput(session.display.name)
-        soak = Soak(bench, x, random.Random(args.seed), timing_file)
+        soak = Soak(bench, x, random.Random(args.seed), timing_file, poll=0.05 if args.quiet else 0.005)
         rng = soak.rng
 
         # The game, then the program, with nothing saved yet.

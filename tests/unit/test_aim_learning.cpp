@@ -263,10 +263,45 @@ TEST(Learning, AStillTableIsNeverCopiedWholeWhileLearningRuns) {
     fresh.tick();
     ASSERT_FALSE(fresh.model()->settled());
     EXPECT_EQ(wholeCopies(fresh, Steps), 0);
-    // And a ball that then moves anywhere is seen within one round of the rows.
+    // And a ball that then moves anywhere is seen within one round of the rows
+    // read at rest.
     fresh.newMoment();
-    EXPECT_EQ(wholeCopies(fresh, SamplePhases), 1);
+    EXPECT_EQ(wholeCopies(fresh, RestEvery * SamplePhases), 1);
     EXPECT_EQ(fresh.model()->acceptedCaptures(), 2);
+}
+
+// Rows that showed no change over a whole round are read at every RestEvery-th
+// step only, until they show one; then at every step again.
+TEST(Learning, RowsThatWentRoundUnchangedAreReadAtEveryFewStepsUntilTheyChange) {
+    Rig r;
+    r.start();
+    r.newMoment();
+    r.tick();
+    ASSERT_EQ(r.model()->acceptedCaptures(), 1);
+    const auto rowReads = [&r](int steps) {
+        std::vector<int> reads;
+        for (int i = 0; i < steps; ++i) {
+            const int before = r.desk.captures;
+            r.tick();
+            reads.push_back(r.desk.captures - before);
+        }
+        return reads;
+    };
+    // A whole round read at every step, then every RestEvery-th step only.
+    EXPECT_EQ(rowReads(SamplePhases), std::vector<int>(SamplePhases, SampleRows));
+    std::vector<int> resting(2 * RestEvery, 0);
+    resting[RestEvery - 1] = resting[2 * RestEvery - 1] = SampleRows;
+    EXPECT_EQ(rowReads(2 * RestEvery), resting);
+
+    // A change is seen at a read, counted, and the rows are read at every step again.
+    r.newMoment();
+    int steps = 0;
+    while (r.model()->acceptedCaptures() == 1 && steps < RestEvery * SamplePhases) {
+        r.tick();
+        ++steps;
+    }
+    ASSERT_EQ(r.model()->acceptedCaptures(), 2);
+    EXPECT_EQ(rowReads(SamplePhases), std::vector<int>(SamplePhases, SampleRows));
 }
 
 // A ball anywhere on the table crosses a sample row of some step: the rows lie

@@ -228,6 +228,10 @@ bool learnFromScreen(Context& ctx) {
     // again every QuietCopyEvery steps all the same: what paused it (windows
     // above the table, a move, another layout) may be over without any row
     // showing it.
+    // Rows that went round unchanged rest (learning.h): under Wine a read of
+    // them is a dozen trips to the window server and the X server.
+    const bool resting = learning.pause == LearningPause::None && learning.quietSteps >= SamplePhases;
+    if (learning.model && resting && ++learning.restedSteps % RestEvery != 0) return false;
     const int phase = learning.quietSteps % SamplePhases;
     if (learning.model &&
         sampleUnchanged(ctx, learning, learning.model->width(), learning.model->height(), phase)) {
@@ -235,6 +239,7 @@ bool learnFromScreen(Context& ctx) {
         if (learning.pause == LearningPause::None || learning.quietSteps % QuietCopyEvery != 0) return false;
     }
     learning.quietSteps = 0;
+    learning.restedSteps = 0;
 
     // What windows above the game hide is not counted; when they hide most of
     // the table, nothing is.
@@ -334,6 +339,7 @@ void forgetLearnedTable(Context& ctx) {
         learning.unsavedCaptures = 0;
         learning.sample = Image();
         learning.quietSteps = 0;
+        learning.restedSteps = 0;
         learning.changedSteps = 0;
         learning.savedSettled = false;
         learning.pause = LearningPause::None;

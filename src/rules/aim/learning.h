@@ -17,8 +17,11 @@
 // SampleRows * SamplePhases rows spread evenly over the table, and the next
 // step reads the next phase: over SamplePhases steps every row is read, and
 // they lie closer together than the smallest ball is wide, so a ball that
-// moved anywhere on the table shows within SamplePhases steps. While learning
-// is paused a step copies the whole table every QuietCopyEvery steps all the
+// moved anywhere on the table shows within SamplePhases steps. Rows that
+// showed no change over a whole round rest: they are read at every RestEvery-th
+// step only until they show one, so a table left alone costs a fraction of a
+// table in play, and a ball moved after a long rest shows within
+// RestEvery * SamplePhases steps. While learning is paused a step copies the whole table every QuietCopyEvery steps all the
 // same, since what paused it may end without any row showing it. Once the
 // model is settled and has seen every part of the table, a changed moment is
 // counted at every SettledCopyEvery-th step that sees one: the picture keeps
@@ -46,6 +49,8 @@ constexpr int SaveEvery = 16;
 constexpr int SampleRows = 8;
 constexpr int SamplePhases = 4;
 constexpr int QuietCopyEvery = 4;
+// Once the rows showed no change over a whole round, the steps that read them.
+constexpr int RestEvery = 2;
 // Of the steps that see a changed moment once the model is settled, the ones
 // that count it.
 constexpr int SettledCopyEvery = 4;
