@@ -483,7 +483,9 @@ def parse_timing(text):
     loop = re.findall(r"message loop, ([a-z ]+): handled=(\d+) aims=(\d+) aim_longest_us=([\d.]+) "
                       r"aim_mean_us=([\d.]+) aim_longest_unpumped_us=([\d.]+) other_longest_us=([\d.]+) "
                       r"aim_median_us=([\d.]+) cursor_placed=(\d+) cursor_median_us=([\d.]+) "
-                      r"cursor_longest_us=([\d.]+)", text)
+                      r"cursor_longest_us=([\d.]+) to_capture_median_us=([\d.]+) capture_median_us=([\d.]+) "
+                      r"capture_to_cursor_median_us=([\d.]+) cursor_call_median_us=([\d.]+) "
+                      r"yields_before_cursor_median_us=([\d.]+)", text)
     return hook, loop
 
 
@@ -612,12 +614,16 @@ def main():
         if hook:
             print(f"  mouse hook procedure: {hook.group(1)} calls, longest {float(hook.group(2)):.1f} us, "
                   f"mean {float(hook.group(3)):.1f} us")
-        for name, handled, aims, longest, mean, unpumped, other, median, placed, to_cursor, to_cursor_max in loop:
+        for (name, handled, aims, longest, mean, unpumped, other, median, placed, to_cursor, to_cursor_max,
+             to_capture, capture, after_capture, cursor_call, yields) in loop:
             print(f"  message loop, {name}: {handled} handled, {aims} with a locate: median {float(median):.1f} us, "
                   f"longest {float(longest):.1f} us, mean {float(mean):.1f} us, longest stretch without a look "
                   f"at the queue {float(unpumped):.1f} us; to the cursor on the aim point ({placed} aims): "
-                  f"median {float(to_cursor):.1f} us, longest {float(to_cursor_max):.1f} us; "
-                  f"longest of the others {float(other):.1f} us")
+                  f"median {float(to_cursor):.1f} us, longest {float(to_cursor_max):.1f} us (medians: to the "
+                  f"capture {float(to_capture):.1f}, the capture {float(capture):.1f}, from it to the cursor "
+                  f"{float(after_capture):.1f} us, of which the call that puts the cursor {float(cursor_call):.1f} "
+                  f"us; looks at the queue before the cursor {float(yields):.1f} us); longest of the others "
+                  f"{float(other):.1f} us")
         kept = re.search(r"overlay captures meeting marks: kept=(\d+) read_again=(\d+)", timing)
         if kept:
             print(f"  captures that met the program's own marks: {kept.group(1)} answered from what was kept "

@@ -68,6 +68,11 @@ struct LoopTiming {
         unsigned long long handled = 0, aims = 0;
         LONGLONG aimLongest = 0, aimTotal = 0, aimLongestUnpumped = 0, otherLongest = 0;  // counter ticks
         std::vector<LONGLONG> aimTimes, cursorTimes;  // per aim; cursor: aims that placed it
+        // Per aim that placed the cursor: from the dispatch to its first capture,
+        // that capture, from its end to the cursor on the aim point, the call
+        // that put the cursor there, and the time spent in looks at the queue
+        // (and the messages they handled) before it.
+        std::vector<LONGLONG> toCapture, captureTimes, captureToCursor, cursorCalls, yieldsBeforeCursor;
     };
 
     bool enabled = false;
@@ -79,8 +84,8 @@ struct LoopTiming {
     bool inside = false;
     int yieldDepth = 0;
     bool captured = false;
-    LONGLONG began = 0, cursorAt = 0;
-    LONGLONG stretchBegan = 0, longestStretch = 0;
+    LONGLONG began = 0, cursorAt = 0, cursorCalled = 0, captureBegan = 0, captureEnded = 0, yieldBegan = 0;
+    LONGLONG stretchBegan = 0, longestStretch = 0, yielded = 0, yieldedBeforeCursor = 0;
 
     void start() { enabled = timingFile(path, frequency); }
 
@@ -89,8 +94,8 @@ struct LoopTiming {
         yieldDepth = 0;
         captured = false;
         began = dispatched;
-        cursorAt = 0;
-        longestStretch = 0;
+        cursorAt = cursorCalled = captureBegan = captureEnded = 0;
+        longestStretch = yielded = yieldedBeforeCursor = 0;
         stretchBegan = counterNow();
     }
 
@@ -107,7 +112,14 @@ struct LoopTiming {
             f.aimTotal += took;
             f.aimLongestUnpumped = std::max(f.aimLongestUnpumped, longestStretch);
             f.aimTimes.push_back(took);
-            if (cursorAt != 0) f.cursorTimes.push_back(cursorAt - began);
+            if (cursorAt != 0) {
+                f.cursorTimes.push_back(cursorAt - began);
+                f.toCapture.push_back(captureBegan - began);
+                f.captureTimes.push_back(captureEnded - captureBegan);
+                f.captureToCursor.push_back(cursorAt - captureEnded);
+                f.cursorCalls.push_back(cursorAt - cursorCalled);
+                f.yieldsBeforeCursor.push_back(yieldedBeforeCursor);
+            }
         } else {
             f.otherLongest = std::max(f.otherLongest, took);
         }
@@ -115,18 +127,33 @@ struct LoopTiming {
 
     // The queue is looked at between these two: the loop is not blocked then.
     void yieldBegins() {
-        if (yieldDepth++ == 0) longestStretch = std::max(longestStretch, counterNow() - stretchBegan);
+        if (yieldDepth++ != 0) return;
+        yieldBegan = counterNow();
+        longestStretch = std::max(longestStretch, yieldBegan - stretchBegan);
     }
     void yieldEnds() {
-        if (--yieldDepth == 0) stretchBegan = counterNow();
+        if (--yieldDepth != 0) return;
+        stretchBegan = counterNow();
+        yielded += stretchBegan - yieldBegan;
     }
     // A capture made by the handling itself, not by a message handled in a yield.
     void captureMade() {
-        if (yieldDepth == 0) captured = true;
+        if (yieldDepth != 0) return;
+        if (!captured) captureBegan = counterNow();
+        captured = true;
     }
-    // The first cursor placement of an aim.
-    void cursorPlaced() {
-        if (yieldDepth == 0 && captured && cursorAt == 0) cursorAt = counterNow();
+    // The end of such a capture.
+    void captureDone() {
+        if (yieldDepth == 0 && captured && captureEnded == 0) captureEnded = counterNow();
+    }
+    // The first cursor placement of an aim, by a call made at `called`.
+    void cursorPlaced(LONGLONG called) {
+        if (yieldDepth == 0 && captured && cursorAt == 0) {
+            cursorAt = counterNow();
+            cursorCalled = called;
+            yieldedBeforeCursor = yielded;
+            if (captureEnded == 0) captureEnded = cursorAt;
+        }
     }
 
     static LONGLONG median(std::vector<LONGLONG> v) {
@@ -144,7 +171,7 @@ struct LoopTiming {
         std::string text;
         for (int s = 0; s < SourceCount; ++s) {
             const Figures& f = figures[s];
-            char line[384];
+            char line[512];
             const double mean = f.aims ? us(f.aimTotal) / static_cast<double>(f.aims) : 0.0;
             const LONGLONG cursorLongest =
                 f.cursorTimes.empty() ? 0 : *std::max_element(f.cursorTimes.begin(), f.cursorTimes.end());
@@ -152,9 +179,13 @@ struct LoopTiming {
                 line, sizeof line,
                 "message loop, %s: handled=%llu aims=%llu aim_longest_us=%.1f aim_mean_us=%.1f "
                 "aim_longest_unpumped_us=%.1f other_longest_us=%.1f aim_median_us=%.1f "
-                "cursor_placed=%zu cursor_median_us=%.1f cursor_longest_us=%.1f\r\n",
+                "cursor_placed=%zu cursor_median_us=%.1f cursor_longest_us=%.1f "
+                "to_capture_median_us=%.1f capture_median_us=%.1f capture_to_cursor_median_us=%.1f "
+                "cursor_call_median_us=%.1f yields_before_cursor_median_us=%.1f\r\n",
                 names[s], f.handled, f.aims, us(f.aimLongest), mean, us(f.aimLongestUnpumped), us(f.otherLongest),
-                us(median(f.aimTimes)), f.cursorTimes.size(), us(median(f.cursorTimes)), us(cursorLongest));
+                us(median(f.aimTimes)), f.cursorTimes.size(), us(median(f.cursorTimes)), us(cursorLongest),
+                us(median(f.toCapture)), us(median(f.captureTimes)), us(median(f.captureToCursor)),
+                us(median(f.cursorCalls)), us(median(f.yieldsBeforeCursor)));
             if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
         }
         appendToFile(path, text.data(), static_cast<int>(text.size()));

@@ -190,6 +190,7 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
         GdiFlush();
     });
     takeCapture(into);
+    if (loopTiming.inside) loopTiming.captureDone();
 }
 
 void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
@@ -246,8 +247,9 @@ Point Win32Platform::cursorPos() {
 }
 
 void Win32Platform::setCursorPos(int x, int y) {
+    const LONGLONG called = loopTiming.inside ? counterNow() : 0;
     SetCursorPos(x, y);
-    if (loopTiming.inside) loopTiming.cursorPlaced();
+    if (loopTiming.inside) loopTiming.cursorPlaced(called);
 }
 
 // --- timers ---
