@@ -175,6 +175,28 @@ def test_captions_red_hints_and_tooltips(bench):
     assert tips == TIPS
 
 
+def shown_tip(bench):
+    """The text of the program's tooltip while it is shown, else None."""
+    for w in bench.top_windows():
+        if w["class"] == "tooltips_class32" and w["visible"] and w["title"]:
+            return w["title"]
+    return None
+
+
+def test_a_tip_shows_while_the_mouse_rests_on_its_control(bench):
+    """The tooltip sees the mouse over a hotspot and over a whole-table check
+    box, and shows that control's tip."""
+    bench.start_velmora()
+    for control_id, in_settings in ((IDC_LABELSETTINGS, False), (TABLE_BOXES[4], True)):
+        if in_settings:
+            open_settings(bench)
+        r = control(bench.main_window(), control_id)["rect"]
+        # Over the control in two steps: the tooltip starts its wait at a move.
+        bench.xdo("mousemove", str(r["x"] + 2), str(r["y"] + 2))
+        bench.xdo("mousemove", str(r["x"] + r["w"] // 2), str(r["y"] + r["h"] // 2))
+        wait_for(lambda: shown_tip(bench) == TIPS[control_id], f"the tip of control {control_id}", timeout=10)
+
+
 def test_whole_table_check_boxes_fit_in_free_room_unticked(bench):
     bench.start_velmora()
     main = open_settings(bench)

@@ -25,6 +25,46 @@ constexpr wchar_t SkinPanelClass[] = L"VelmoraSkinPanel";
 constexpr wchar_t SettingsPanelClass[] = L"VelmoraSettingsPanel";
 
 constexpr int WindowWidth = 400, WindowHeight = 250;
+
+// A control with a tip shows the tooltip the mouse over it through a window
+// procedure of ours put before its own. The tooltip's own way (TTF_SUBCLASS)
+// looks its data up among the window's properties at every message the control
+// gets, two trips to the window server under Wine; the aim reads the
+// whole-table check boxes at each trigger, which cost a tenth of a millisecond
+// apiece that way.
+struct TipRelay {
+    WNDPROC original;
+    HWND tooltip;
+};
+
+LRESULT CALLBACK tipRelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* relay = reinterpret_cast<TipRelay*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const WNDPROC original = relay->original;
+    switch (msg) {
+        // What the tooltip takes from a relay: the mouse's moves and buttons.
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: {
+            MSG relayed{hwnd, msg, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+            const DWORD at = GetMessagePos();
+            relayed.pt = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+            SendMessageW(relay->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+            break;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            delete relay;
+            break;
+        default:
+            break;
+    }
+    return CallWindowProcW(original, hwnd, msg, wParam, lParam);
+}
 constexpr int SettingsPanelWidth = 405, SettingsPanelHeight = 249;
 
 // Frame2 and Frame3 positions inside Frame1; their controls are placed
@@ -227,11 +267,15 @@ void MainWindow::addTip(HWND parent, HWND control, const char* utf8) {
     std::wstring wide = widen(utf8);
     TTTOOLINFOW info{};
     info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.uFlags = TTF_IDISHWND;
     info.hwnd = parent;
     info.uId = reinterpret_cast<UINT_PTR>(control);
     info.lpszText = wide.data();  // copied by the tooltip
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    // The controls with tips (statics and buttons) leave their user data unused.
+    auto* relay = new TipRelay{reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC)), tooltip_};
+    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(relay));
+    SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&tipRelayProc));
 }
 
 // Unticked at first; each tells what it does in its tip.
