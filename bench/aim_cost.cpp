@@ -222,8 +222,8 @@ int wmain(int argc, wchar_t** argv) {
     // The panel's settings as the program reads them: a message to a control
     // of its own window (the bench's UI is a fake that answers for free).
     const HWND panel = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
-    const HWND checkBox = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 10, 10, panel, nullptr,
-                                     instance, nullptr);
+    const HWND checkBox = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 10, 10, panel,
+                                          nullptr, instance, nullptr);
     rows.push_back(timeIt("a check box of our own read (BM_GETCHECK)", reps, [&] {
         if (SendMessageW(checkBox, BM_GETCHECK, 0, 0) == 0xFFFF) std::printf("?");
     }));

@@ -223,15 +223,16 @@ bool learnFromScreen(Context& ctx) {
     const GameWindow& gw = ctx.state.gameWindow;
     const int percent = ctx.pictures.scale[kind];
 
+    // Rows that went round unchanged rest (learning.h): under Wine a read of
+    // them is a dozen trips to the window server and the X server.
+    const bool resting = learning.pause == LearningPause::None && learning.quietSteps >= SamplePhases;
+    if (learning.model && resting && ++learning.restedSteps % RestEvery != 0) return false;
+
     // The sample rows first: while they show no change nothing else is looked
     // at, not even the window list. A paused step looks at the whole table
     // again every QuietCopyEvery steps all the same: what paused it (windows
     // above the table, a move, another layout) may be over without any row
     // showing it.
-    // Rows that went round unchanged rest (learning.h): under Wine a read of
-    // them is a dozen trips to the window server and the X server.
-    const bool resting = learning.pause == LearningPause::None && learning.quietSteps >= SamplePhases;
-    if (learning.model && resting && ++learning.restedSteps % RestEvery != 0) return false;
     const int phase = learning.quietSteps % SamplePhases;
     if (learning.model &&
         sampleUnchanged(ctx, learning, learning.model->width(), learning.model->height(), phase)) {

@@ -18,11 +18,12 @@
 // step reads the next phase: over SamplePhases steps every row is read, and
 // they lie closer together than the smallest ball is wide, so a ball that
 // moved anywhere on the table shows within SamplePhases steps. Rows that
-// showed no change over a whole round rest: they are read at every RestEvery-th
-// step only until they show one, so a table left alone costs a fraction of a
-// table in play, and a ball moved after a long rest shows within
-// RestEvery * SamplePhases steps. While learning is paused a step copies the whole table every QuietCopyEvery steps all the
-// same, since what paused it may end without any row showing it. Once the
+// showed no change over a whole round rest: they are read at every
+// RestEvery-th step only until they show one, so a table left alone costs a
+// fraction of a table in play, and a ball moved after a long rest shows within
+// RestEvery * SamplePhases steps. While learning is paused a step copies the
+// whole table every QuietCopyEvery steps all the same, since what paused it
+// may end without any row showing it. Once the
 // model is settled and has seen every part of the table, a changed moment is
 // counted at every SettledCopyEvery-th step that sees one: the picture keeps
 // improving, at a quarter of the cost while the game is played (a whole copy

@@ -25,46 +25,6 @@ constexpr wchar_t SkinPanelClass[] = L"VelmoraSkinPanel";
 constexpr wchar_t SettingsPanelClass[] = L"VelmoraSettingsPanel";
 
 constexpr int WindowWidth = 400, WindowHeight = 250;
-
-// A control with a tip shows the tooltip the mouse over it through a window
-// procedure of ours put before its own. The tooltip's own way (TTF_SUBCLASS)
-// looks its data up among the window's properties at every message the control
-// gets, two trips to the window server under Wine; the aim reads the
-// whole-table check boxes at each trigger, which cost a tenth of a millisecond
-// apiece that way.
-struct TipRelay {
-    WNDPROC original;
-    HWND tooltip;
-};
-
-LRESULT CALLBACK tipRelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* relay = reinterpret_cast<TipRelay*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    const WNDPROC original = relay->original;
-    switch (msg) {
-        // What the tooltip takes from a relay: the mouse's moves and buttons.
-        case WM_MOUSEMOVE:
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONUP:
-        case WM_MBUTTONDOWN:
-        case WM_MBUTTONUP:
-        case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP: {
-            MSG relayed{hwnd, msg, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
-            const DWORD at = GetMessagePos();
-            relayed.pt = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-            SendMessageW(relay->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-            break;
-        }
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            delete relay;
-            break;
-        default:
-            break;
-    }
-    return CallWindowProcW(original, hwnd, msg, wParam, lParam);
-}
 constexpr int SettingsPanelWidth = 405, SettingsPanelHeight = 249;
 
 // Frame2 and Frame3 positions inside Frame1; their controls are placed
@@ -107,6 +67,46 @@ bool fontInstalled(const wchar_t* face) {
 COLORREF colourRef(uint32_t bgr) { return static_cast<COLORREF>(bgr & 0x00FFFFFFu); }
 
 RECT skinRect(const SkinRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
+
+// A control with a tip shows the tooltip the mouse over it through a window
+// procedure of ours put before its own. The tooltip's own way (TTF_SUBCLASS)
+// looks its data up among the window's properties at every message the control
+// gets, two trips to the window server under Wine; the aim reads the
+// whole-table check boxes at each trigger, which cost a tenth of a millisecond
+// apiece that way.
+struct TipRelay {
+    WNDPROC original;
+    HWND tooltip;
+};
+
+LRESULT CALLBACK tipRelayProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* relay = reinterpret_cast<TipRelay*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const WNDPROC original = relay->original;
+    switch (msg) {
+        // What the tooltip takes from a relay: the mouse's moves and buttons.
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: {
+            MSG relayed{hwnd, msg, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+            const DWORD at = GetMessagePos();
+            relayed.pt = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+            SendMessageW(relay->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+            break;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            delete relay;
+            break;
+        default:
+            break;
+    }
+    return CallWindowProcW(original, hwnd, msg, wParam, lParam);
+}
 
 }  // namespace
 
