@@ -18,8 +18,11 @@ program holds (inspector.exe --resources: live GDI objects, windows, private
 and resident memory); at the end it checks that the overlay is left empty by
 the shot, that the settings saved with 保存 at the start are still in the
 registry, and reads the hook's and the message loop's timing, which the
-program writes at exit (VELMORA_HOOK_TIMING). It prints a table of figures and
-exits non-zero on any failure.
+program writes at exit (VELMORA_HOOK_TIMING). Private memory is read every
+tenth of the run as well; it fails when the lowest reading of the last third
+lies more than 1 MiB above the lowest of the first (Wine's heap swings by a
+couple of megabytes from one reading to the next). It prints a table of
+figures and exits non-zero on any failure.
 
 The pointer, the buttons and the keys go straight to the X server through
 XTest (libXtst, which xdotool uses too): a process per event would cost more
@@ -493,6 +496,16 @@ def kib(n):
     return f"{n / 1024:,.0f} KiB"
 
 
+def floor_growth(series):
+    """How far the lowest private-bytes reading of the last third of the run
+    lies above the lowest of the first third. Wine's heap swings by a couple of
+    megabytes between two readings as large blocks come and go; a leak raises
+    the floor, a swing does not."""
+    values = [b for _, b in series]
+    third = max(len(values) // 3, 1)
+    return min(values[-third:]) - min(values[:third])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("cycles", nargs="?", type=int, default=2000, help="measured aim cycles (default 2000)")
@@ -635,9 +648,11 @@ def main():
             failures.append(f"GDI objects grew: {before['gdi_objects']} -> {after['gdi_objects']}")
         if after["windows"] > before["windows"]:
             failures.append(f"windows grew: {before['windows']} -> {after['windows']}")
-        if after["private_bytes"] - before["private_bytes"] > MEMORY_SLACK:
-            failures.append(f"private memory grew by {kib(after['private_bytes'] - before['private_bytes'])} "
-                            f"(more than {kib(MEMORY_SLACK)})")
+        floors = floor_growth(series + [(args.cycles, after["private_bytes"])])
+        print(f"  private bytes, lowest reading of the last third less that of the first: {kib(floors)}")
+        if floors > MEMORY_SLACK:
+            failures.append(f"private memory grew by {kib(floors)} from the first third's lowest reading to the "
+                            f"last third's (more than {kib(MEMORY_SLACK)})")
         if not overlay_ok:
             failures.append("the overlay window is gone")
         if c["landed"] != c["aims"]:
