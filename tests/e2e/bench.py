@@ -346,9 +346,28 @@ class Bench:
         """Starts velmora.exe and, with `wait`, returns once start-up has finished:
         the window is shown and the main panel has moved into it."""
         proc = self.start("velmora.exe", display=display)
-        if wait:
-            self.wait_main(lambda m: m["visible"] and not m["minimised"] and control(m, IDC_PICTURE2)["rel"]["x"] == 0,
-                           "start-up to finish")
+        if not wait:
+            return proc
+
+        def started(m):
+            return m["visible"] and not m["minimised"] and control(m, IDC_PICTURE2)["rel"]["x"] == 0
+        try:
+            self.wait_main(started, "start-up to finish")
+        except AssertionError:
+            # Rarely, under load, Wine leaves a start stuck before the program's
+            # first window, or ends it with nothing printed and no window made:
+            # started once more, and counted. A program that gets as far as a
+            # window or a word, or fails the same way twice, fails the test.
+            output = (proc.out_path.read_bytes().decode("utf-8", "replace") + proc.stderr()).strip()
+            if output or self.main_window() is not None:
+                raise
+            rc = proc.popen.poll()
+            proc.kill()
+            self.session.loader_failures.append(
+                f"velmora.exe: no window within {DEADLINE:.0f} s and nothing printed, "
+                + ("still running" if rc is None else f"ended with {rc}"))
+            proc.launch()
+            self.wait_main(started, "start-up to finish")
         return proc
 
     def start_sim(self, kind=None, pos=None, scene=True, wait=True, texture=False, picture=None, lit=None,
