@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "backend/win32/win32_platform.h"
 
@@ -197,6 +198,38 @@ int wmain(int argc, wchar_t** argv) {
         platform.captureScreen(GameX, GameY, GameW, GameH, shot);
         r.check(differing(shot, pattern) == 0, "capture right after clearing the marks equals the window's pixels",
                 count("differing", differing(shot, pattern)));
+    }
+
+    // Rows and pixels read across where cleared marks were, once the window
+    // beneath has repainted there: read as they stand, and nothing of ours is
+    // painted on the screen for them (taking marks off that are gone would
+    // show the old ones in the sentinel colour for a moment). Across marks on
+    // the screen, the marks are taken off.
+    for (const bool shown : {false, true}) {
+        platform.clearOverlay();
+        drawMarks(platform, 3);
+        pump(150);
+        if (!shown) {
+            platform.clearOverlay();
+            pump(150);
+        }
+        const unsigned long long takenOff = platform.overlay().marksTakenOff();
+        std::vector<int> ys;
+        for (int y = 0; y < 300; y += 3) ys.push_back(GameY + y);
+        Image rows;
+        platform.captureScreenRows(GameX, GameW, ys, rows);
+        int wrong = 0;
+        for (size_t i = 0; i < ys.size(); ++i)
+            for (int x = 0; x < GameW; ++x)
+                if (rows.pixels[i * GameW + x] != pattern.pixels[static_cast<size_t>(ys[i] - GameY) * GameW + x]) ++wrong;
+        for (int x = 0; x < GameW; x += 2)
+            if (platform.screenPixel(GameX + x, GameY + 100) != pattern.pixels[static_cast<size_t>(100) * GameW + x])
+                ++wrong;
+        const bool tookOff = platform.overlay().marksTakenOff() > takenOff;
+        r.check(wrong == 0 && tookOff == shown,
+                shown ? "rows and pixels read across marks on the screen: the marks taken off, the window's pixels read"
+                      : "rows and pixels read where cleared marks were: the window's pixels, no marks taken off",
+                count("wrong", wrong) + (tookOff ? ", marks taken off" : ", marks left alone"));
     }
 
     // Pixel probes on mark pixels read what lies beneath.

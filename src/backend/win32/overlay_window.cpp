@@ -441,6 +441,21 @@ bool OverlayWindow::mayShowMarkAt(int x, int y) const {
     return onScreen_[static_cast<size_t>(y) * width_ + x] != 0;
 }
 
+bool OverlayWindow::showsMarkIn(int x, int y, const uint32_t* pixels, int width) const {
+    if (excluded_) return false;
+    const int ry = y - top_;
+    if (ry < onScreenBox_.top || ry >= onScreenBox_.bottom) return false;
+    const int from = std::max(x - left_, static_cast<int>(onScreenBox_.left));
+    const int to = std::min(x - left_ + width, static_cast<int>(onScreenBox_.right));
+    const uint8_t* mask = onScreen_.data() + static_cast<size_t>(ry) * width_;
+    for (int rx = from; rx < to; ++rx) {
+        if (!mask[rx]) continue;
+        const uint32_t colour = pixels[rx - (x - left_)] & 0x00FFFFFFu;
+        if (std::find(ours_.begin(), ours_.end(), colour) != ours_.end()) return true;
+    }
+    return false;
+}
+
 void OverlayWindow::beginCapture(const RECT& screen) {
     capturing_ = false;
     if (excluded_ || emptyRect(onScreenBox_)) return;
@@ -559,6 +574,7 @@ bool OverlayWindow::clean(RECT box) {
             }
     if (!any) return true;
 
+    ++marksTakenOff_;
     presentRect(box, block.data(), w);
     bool seen = waitForScreen(box, true);
     std::fill(block.begin(), block.end(), KeySurface);

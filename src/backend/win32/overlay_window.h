@@ -33,6 +33,11 @@ public:
     bool excludedFromCapture() const { return excluded_; }
     // Whether screen pixel (x, y) may show one of our marks right now.
     bool mayShowMarkAt(int x, int y) const;
+    // Whether a row of `width` screen pixels read from (x, y) on, `pixels` in
+    // 0x00RRGGBB, holds a colour the overlay puts on the screen at a pixel
+    // where it may show a mark. When it holds none there, the window beneath
+    // has repainted wherever marks were, and the read is right as it stands.
+    bool showsMarkIn(int x, int y, const uint32_t* pixels, int width) const;
     // Around a read of the screen rectangle: takes our marks off the screen
     // there and waits until the screen shows what lies beneath; endCapture()
     // puts them back. Nothing to do where the system excludes the overlay.
@@ -48,6 +53,8 @@ public:
     // and read again after the marks were taken off the screen.
     unsigned long long keptCaptures() const { return keptCaptures_; }
     unsigned long long cleanedCaptures() const { return cleanedCaptures_; }
+    // Every time marks were taken off the screen for a read, by any capture.
+    unsigned long long marksTakenOff() const { return marksTakenOff_; }
     // Performance-counter ticks the last paint of new marks took to keep what
     // lay beneath them.
     LONGLONG lastKeepTicks() const { return keepTicks_; }
@@ -109,7 +116,7 @@ private:
     std::vector<uint32_t> lastCapture_;
     RECT lastCaptureBox_{0, 0, 0, 0};
     uint32_t lastCaptureStamp_ = 0;
-    unsigned long long keptCaptures_ = 0, cleanedCaptures_ = 0;
+    unsigned long long keptCaptures_ = 0, cleanedCaptures_ = 0, marksTakenOff_ = 0;
     LONGLONG keepTicks_ = 0;
 };
 

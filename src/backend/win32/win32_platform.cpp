@@ -165,8 +165,10 @@ bool Win32Platform::windowShown(WindowHandle w) {
 uint32_t Win32Platform::screenPixel(int x, int y) {
     const COLORREF colour = GetPixel(WindowDc().get(), x, y);
     if (colour == CLR_INVALID) return 0xFFFFFFFFu;
-    if (!overlay_.mayShowMarkAt(x, y)) return colour;
-    // One of our marks may be on the screen there: read what lies beneath.
+    // One of our marks may be on the screen there, and the pixel shows one of
+    // our colours: read what lies beneath.
+    const uint32_t seen = ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+    if (!overlay_.showsMarkIn(x, y, &seen, 1)) return colour;
     overlay_.beginCapture(RECT{x, y, x + 1, y + 1});
     const COLORREF beneath = GetPixel(WindowDc().get(), x, y);
     overlay_.endCapture();
@@ -205,16 +207,28 @@ void Win32Platform::captureScreenRows(int left, int width, const std::vector<int
         std::fill(into.pixels.begin(), into.pixels.end(), 0u);
         return;
     }
-    const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
-    overlay_.beginCapture(RECT{left, *first, left + width, *last + 1});
-    {
+    const auto copyRows = [&] {
         // One screen context for all the rows: taking it is a trip to the
         // window server under Wine, as long as a row's copy.
         const WindowDc screen;
         for (int i = 0; i < n; ++i) copyFromScreen(capture_.dc(), 0, i, width, 1, left, ys[static_cast<size_t>(i)], screen.get());
+        GdiFlush();
+    };
+    copyRows();
+    // Only rows that show one of our colours where a mark may be on the screen
+    // need the marks taken off and a second read. After a shot the last aim's
+    // marks are cleared and the game has repainted where they were: taking
+    // marks off then would paint the old ones again for a moment.
+    bool marked = false;
+    for (int i = 0; i < n && !marked; ++i)
+        marked = overlay_.showsMarkIn(left, ys[static_cast<size_t>(i)],
+                                      capture_.bits() + static_cast<size_t>(i) * capture_.width(), width);
+    if (marked) {
+        const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
+        overlay_.beginCapture(RECT{left, *first, left + width, *last + 1});
+        copyRows();
+        overlay_.endCapture();
     }
-    GdiFlush();
-    overlay_.endCapture();
     takeCapture(into);
 }
 
