@@ -79,6 +79,33 @@ struct FollowMemo {
     uint64_t overlayChanges = 0;
 };
 
+// The last few aims, for the diagnostics report: what each was pointed at,
+// what the locate found and where the cursor went.
+struct AimRecord {
+    int32_t pointedX = 0, pointedY = 0;  // screen pixels
+    bool found = false;
+    int32_t centreX = 0, centreY = 0;  // window-relative, when found
+    float radius = 0.0f;               // markRadius after the locate
+    int16_t pocket = -1;               // the chosen slot, -1 when none
+    bool cursorPlaced = false;
+    int32_t cursorX = 0, cursorY = 0;  // screen pixels, when placed
+    uint32_t micros = 0;               // from the trigger to the cursor (or to the end of a failed locate)
+};
+
+struct AimLog {
+    static constexpr int Size = 8;
+    AimRecord records[Size];
+    int next = 0;   // where the next record goes
+    int count = 0;  // records held, at most Size
+    void add(const AimRecord& r) {
+        records[next] = r;
+        next = (next + 1) % Size;
+        if (count < Size) ++count;
+    }
+    // The i-th record, oldest first.
+    const AimRecord& at(int i) const { return records[(next - count + i + Size) % Size]; }
+};
+
 struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
@@ -115,6 +142,7 @@ struct SharedState {
     bool locateYieldedToMessages = false;
 
     AimState aim;
+    AimLog aimLog;
     TableBalls balls;
     FollowMemo followMemo;
 

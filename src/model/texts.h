@@ -71,6 +71,16 @@ inline constexpr const char* PicturePausedNotShown = "，暂停：看不到球�
 inline constexpr const char* PictureFileRefused = "，保存的学习结果无法使用，重新学习";
 inline constexpr const char* ForgetLearned = "忘记学习";
 
+// The diagnostics report: the settings panel's button and what it tells.
+inline constexpr const char* SaveReport = "诊断报告";
+inline constexpr const char* TipSaveReport = "保存诊断信息：把程序此刻看到的游戏画面和状态存进一个文件夹，可发给开发者";
+inline constexpr const char* ReportTitle = "Velmora";
+inline constexpr const char* ReportSaved = "诊断信息已保存到：\n";  // + the folder
+inline constexpr const char* ReportNotSaved = "诊断信息未能保存：";  // + why
+inline constexpr const char* ReportNoFolder = "找不到用户数据文件夹";
+inline constexpr const char* ReportCannotCreate = "无法创建报告文件夹（没有写入权限？）";
+inline constexpr const char* ReportCannotWrite = "无法写入报告文件（磁盘已满？）";
+
 // Painted on the main panel's skin.
 inline constexpr const char* LogoText = "Velmora";
 inline constexpr const char* HintShadow = "请在游戏设置中关闭“阴影”选项，否则无法识别台球。";

@@ -37,6 +37,7 @@
 #define IDC_TABLE_POTMARKS 1120
 #define IDC_TABLE_TWOCUSHION 1121
 #define IDC_TABLE_SMARTPOCKET 1122
+#define IDC_SAVEREPORT 1123  // "诊断报告": saves the diagnostics report
 
 // Resources.
 #define IDI_VELMORA 1

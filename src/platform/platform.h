@@ -35,6 +35,19 @@ struct WindowDpi {
 
 enum class TimerId : int { Timer1 = 1, Tzd = 2 };
 
+// One file of a diagnostics report: a plain name the program fixes, and its bytes.
+struct ReportFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+// What the system tells of itself and of the program, for the diagnostics
+// report; empty where it cannot tell.
+struct SystemFacts {
+    std::string programVersion;  // "0.2.0"
+    std::string windowsVersion;  // "10.0.19045"
+};
+
 enum class MessageIcon { Exclamation, Question, Error, Information };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
@@ -114,6 +127,15 @@ public:
     // process never leaves half a file; false when it could not be written.
     virtual bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) = 0;
     virtual void removeUserFile(const char* name) = 0;
+
+    // A diagnostics report: a new folder of the per-user reports folder, named
+    // by the local time, holding `files`. All or nothing: the folder shows
+    // under its name only once every file is in it. On success `where` is the
+    // folder's path (UTF-8); on failure a message for the player (Chinese).
+    virtual bool writeReport(const std::vector<ReportFile>& files, std::string& where) = 0;
+    virtual SystemFacts systemFacts() = 0;
+    // A steady clock in microseconds, for the timing of an aim.
+    virtual uint64_t nowMicroseconds() = 0;
 
     // A file beside the program (the player's table pictures), by a plain file
     // name the program fixes. False when there is none or it cannot be read; of

@@ -176,6 +176,16 @@ bool FakeDesktop::writeUserFile(const char* name, const std::vector<uint8_t>& by
 
 void FakeDesktop::removeUserFile(const char* name) { userFiles.erase(name); }
 
+bool FakeDesktop::writeReport(const std::vector<ReportFile>& files, std::string& where) {
+    if (!reportsWritable) {
+        where = reportRefusal;
+        return false;
+    }
+    where = "reports\\" + std::to_string(reports.size() + 1);
+    reports[where] = files;
+    return true;
+}
+
 bool FakeDesktop::readProgramFile(const char* name, std::vector<uint8_t>& bytes) {
     calls.push_back(std::string("readProgramFile ") + name);
     auto it = programFiles.find(name);

@@ -44,6 +44,13 @@ public:
     bool userFilesWritable = true;
     std::map<std::string, std::vector<uint8_t>> programFiles;  // beside the program
     int userFileWrites = 0;  // successful writes
+    // Diagnostics reports written, by folder name; a refused one leaves none.
+    std::map<std::string, std::vector<ReportFile>> reports;
+    bool reportsWritable = true;
+    std::string reportRefusal = "磁盘已满";  // what a refused report says
+    SystemFacts facts{"0.0.0-test", "10.0.19045"};
+    uint64_t clockMicros = 0;       // the steady clock
+    uint64_t microsPerReading = 0;  // how far each reading advances it
     std::vector<int> heldByOthers;  // hotkey virtual keys another program holds
     std::map<WindowHandle, WindowDpi> dpi;  // per window; unknown unless a test sets it
 
@@ -112,6 +119,9 @@ public:
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override;
     void removeUserFile(const char* name) override;
+    bool writeReport(const std::vector<ReportFile>& files, std::string& where) override;
+    SystemFacts systemFacts() override { return facts; }
+    uint64_t nowMicroseconds() override { return clockMicros += microsPerReading; }
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     // The main window: timers, hotkeys and the hook's messages belong to it.
     // Set once, before the first operation that needs it.
     void setMainWindow(HWND main) { main_ = main; }
+    // The program's version, as the diagnostics report tells it.
+    void setProgramVersion(const char* version) { programVersion_ = version; }
     OverlayWindow& overlay() { return overlay_; }
     // Hands one message of the main loop to its window procedure; with
     // VELMORA_HOOK_TIMING set it also times the handling of the aim triggers.
@@ -56,6 +59,9 @@ public:
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override;
     void removeUserFile(const char* name) override;
+    bool writeReport(const std::vector<ReportFile>& files, std::string& where) override;
+    SystemFacts systemFacts() override;
+    uint64_t nowMicroseconds() override;
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
@@ -75,6 +81,7 @@ private:
 
     HINSTANCE instance_;
     HWND main_ = nullptr;
+    std::string programVersion_;
     HWND lastGameWindow_ = nullptr;  // what findGameWindow found last
     DWORD lastGameOwner_ = 0;        // its owning process, once asked; 0 before
     // The owning process of each window the last enumeration met: a window

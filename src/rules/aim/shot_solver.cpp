@@ -3,6 +3,7 @@
 // cursor, switches pockets and ends the aim.
 #include "rules/aim/shot_solver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,11 @@ namespace {
 constexpr int SlotCount = 7;
 
 bool validSlot(int slot) { return slot >= 0 && slot < SlotCount; }
+
+uint32_t elapsedSince(Context& ctx, uint64_t started) {
+    const uint64_t now = ctx.platform.nowMicroseconds();
+    return now > started ? static_cast<uint32_t>(std::min<uint64_t>(now - started, UINT32_MAX)) : 0;
+}
 
 float distanceF(float ax, float ay, float bx, float by) {
     const float dx = ax - bx;
@@ -150,12 +156,21 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     if (!isTableKind(state.currentKind)) return false;
 
     const uint32_t game = state.gameWindow.processId;
-    const Point centre = locateBall(ctx, cursor != nullptr ? *cursor : ctx.platform.cursorPos());
+    const uint64_t started = ctx.platform.nowMicroseconds();
+    const Point pointed = cursor != nullptr ? *cursor : ctx.platform.cursorPos();
+    const Point centre = locateBall(ctx, pointed);
+    AimRecord record;
+    record.pointedX = pointed.x;
+    record.pointedY = pointed.y;
+    record.radius = state.markRadius;
     // The game may have closed while the locate let other messages run.
     const bool stillThere =
         state.gameWindow.processId == game && (!state.locateYieldedToMessages || gameWindowPresent(ctx));
-    if (!state.ballFound) return stillThere;
-    if (!stillThere) return false;
+    if (!state.ballFound || !stillThere) {
+        record.micros = elapsedSince(ctx, started);
+        state.aimLog.add(record);
+        return !state.ballFound && stillThere;
+    }
 
     Platform& platform = ctx.platform;
     const bool guides = ctx.ui.showGuides();
@@ -195,6 +210,18 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     // after the locate, and the player waits for the cursor, not the marks.
     if (ctx.ui.moveCursor()) placeCursorOnPresentGame(ctx);
     saveAimPoint(ctx);
+    record.found = true;
+    record.centreX = tx;
+    record.centreY = ty;
+    record.pocket = bestSlot;
+    if (ctx.ui.moveCursor() && validSlot(bestSlot)) {
+        const Point p = aimScreenPoint(ctx);
+        record.cursorPlaced = true;
+        record.cursorX = p.x;
+        record.cursorY = p.y;
+    }
+    record.micros = elapsedSince(ctx, started);
+    state.aimLog.add(record);
 
     platform.clearOverlay();
     if (!guides) return true;

@@ -5,8 +5,10 @@
 #include "app/app.h"
 #include "backend/win32/win32_platform.h"
 #include "rules/aim/learning.h"
+#include "rules/report/diagnostics.h"
 #include "rules/settings/settings.h"
 #include "shell/win32/main_window.h"
+#include "version.h"  // generated from VERSION
 
 using namespace velmora;
 using namespace velmora::win32;
@@ -16,6 +18,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     MainWindow window(instance);
     if (!window.create()) return 1;
     platform.setMainWindow(window.hwnd());
+    platform.setProgramVersion(VELMORA_VERSION_TEXT);
 
     App app(platform, window);
     window.setEvents(MainWindowEvents{
@@ -30,6 +33,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         [&app](uint32_t message, Point at) { app.onMouseEvent(message, at); },
         [&app] { forgetLearnedTable(app.context()); },
         [&app](int id) { app.onHotkey(id); },
+        [&app] { saveDiagnostics(app.context()); },
     });
 
     // Instance test, then colour depth; either refusal ends the process.

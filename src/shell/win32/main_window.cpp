@@ -35,6 +35,7 @@ constexpr POINT Frame3At{36, 124};
 // and Frame2 (x 36 to 338, y 20 to 56).
 constexpr POINT LearnStatusAt{36, 30};
 constexpr POINT ForgetLearnedAt{266, 26};
+constexpr POINT SaveReportAt{340, 172};
 // The whole-table check boxes: a column in the free strip right of "瞄准方式"
 // (three) and of the two buttons (two), inside the visible 400 pixels.
 constexpr int TableOptionX = 342, TableOptionWidth = 57, TableOptionHeight = 16;
@@ -323,6 +324,10 @@ void MainWindow::createSettingsPanel() {
     forgetLearned_ = child(frame1_, WC_BUTTONW, text::ForgetLearned, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP,
                            ForgetLearnedAt.x, ForgetLearnedAt.y, 72, 24, IDC_FORGETLEARNED);
     createTableOptions();
+    // Below the whole-table choices: the diagnostics report a player can send.
+    saveReport_ = child(frame1_, WC_BUTTONW, text::SaveReport, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, SaveReportAt.x,
+                        SaveReportAt.y, 60, 22, IDC_SAVEREPORT);
+    addTip(frame1_, saveReport_, text::TipSaveReport);
     frame2_ = child(frame1_, WC_BUTTONW, text::FrameTrigger, BS_GROUPBOX | WS_GROUP, f2x, f2y, 302, 56, IDC_FRAME2);
     frame3_ = child(frame1_, WC_BUTTONW, text::FrameOther, BS_GROUPBOX | WS_GROUP, f3x, f3y, 230, 119, IDC_FRAME3);
     frame1Box_ = child(frame1_, WC_BUTTONW, text::FrameSettings, BS_GROUPBOX | WS_GROUP, 0, 0, SettingsPanelWidth,
@@ -613,6 +618,10 @@ LRESULT MainWindow::onSettingsPanel(UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 if (LOWORD(wParam) == IDC_FORGETLEARNED) {
                     run(events_.forgetLearned);
+                    return 0;
+                }
+                if (LOWORD(wParam) == IDC_SAVEREPORT) {
+                    run(events_.saveReport);
                     return 0;
                 }
             }

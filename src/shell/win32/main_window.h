@@ -21,6 +21,7 @@ struct MainWindowEvents {
     std::function<void(uint32_t, velmora::Point)> mouse;  // the mouse hook's posted events, with their points
     std::function<void()> forgetLearned;     // "忘记学习"
     std::function<void(int)> hotkey;         // WM_HOTKEY, the hotkey id
+    std::function<void()> saveReport;        // "诊断报告"
 };
 
 class MainWindow : public MainWindowView {
@@ -99,7 +100,7 @@ private:
     HWND option1_[3] = {}, option2_[2] = {};
     HWND check2_ = nullptr, check3_ = nullptr, label8_ = nullptr, label4_ = nullptr, label6_ = nullptr;
     HWND command1_ = nullptr, command2_ = nullptr, combo1_ = nullptr;
-    HWND learnStatus_ = nullptr, forgetLearned_ = nullptr;
+    HWND learnStatus_ = nullptr, forgetLearned_ = nullptr, saveReport_ = nullptr;
     HWND tableOptions_[TableOptionCount] = {};
 
     int mainX_ = MainPanelStartX;
