@@ -2,7 +2,8 @@
 // written on the user-interface thread only.
 #pragma once
 #include <cstdint>
-#include <vector>
+
+#include "model/aim_input.h"
 
 namespace velmora {
 
@@ -57,25 +58,11 @@ struct AimState {
     int16_t aimNudgeX = 0, aimNudgeY = 0;
 };
 
-// The balls on the table as the last aim's whole-table scan found them, with
-// window-relative centres. Only filled while a whole-table guide or the
-// smarter pocket choice is switched on; `scanned` is false otherwise.
-struct TableBalls {
-    static constexpr int Max = 32;
-    bool scanned = false;
-    int count = 0;
-    int16_t x[Max] = {};
-    int16_t y[Max] = {};
-    // Percent of the pixels near the centre that have the cue ball's colour.
-    uint8_t cueShare[Max] = {};
-    int cue = -1;  // index of the cue ball, -1 when none was told apart
-};
-
 // The aim tick's last follow step that changed nothing (rules/aim/shot_solver.cpp):
-// everything it read, and the overlay's change count after it drew.
+// the snapshot it was planned from, and the overlay's change count after it drew.
 struct FollowMemo {
     bool valid = false;
-    std::vector<int64_t> inputs;
+    TickInput input;
     uint64_t overlayChanges = 0;
 };
 

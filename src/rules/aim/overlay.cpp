@@ -1,32 +1,33 @@
-// Guide drawing on the overlay: the one-cushion bank lines between two balls.
+// Drawing on the overlay: a plan's marks, the bank lines, the chosen pocket's line.
 #include "rules/aim/overlay.h"
+
+#include "rules/aim/shot_solver.h"
 
 namespace velmora {
 
-void drawBankLines(Context& ctx, int tx, int ty, int qx, int qy) {
-    const TableGeometry& g = ctx.state.geometry;
-    Platform& p = ctx.platform;
-    // Cushion lines through the pocket centres.
-    const int top = g.pocketY[1];
-    const int bottom = g.pocketY[4];
-    const int left = g.pocketX[1];
-    const int right = g.pocketX[3];
-    auto line = [&p](int x1, int y1, int x2, int y2, uint32_t colour) {
-        p.overlayLine(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                      static_cast<float>(y2), colour);
-    };
+void drawMarks(Platform& platform, const std::vector<Mark>& marks) {
+    for (const Mark& m : marks) {
+        if (m.kind == Mark::Kind::Circle)
+            platform.overlayCircle(m.a, m.b, m.c, m.colour);
+        else
+            platform.overlayLine(m.a, m.b, m.c, m.d, m.colour);
+    }
+}
 
-    // A line from one ball to the other's mirror image in a cushion crosses that
-    // cushion where a one-cushion bank between the two must strike it.
-    line(tx, ty, qx, 2 * top - qy, ColourYellow);
-    line(tx, ty, qx, 2 * bottom - qy, ColourYellow);
-    line(tx, ty, 2 * left - qx, qy, ColourYellow);
-    line(tx, ty, 2 * right - qx, qy, ColourYellow);
-    line(qx, qy, tx, 2 * top - ty, ColourYellow);
-    line(qx, qy, tx, 2 * bottom - ty, ColourYellow);
-    line(qx, qy, 2 * left - tx, ty, ColourYellow);
-    line(qx, qy, 2 * right - tx, ty, ColourYellow);
-    line(qx, qy, tx, ty, ColourMagenta);
+void drawBankMarks(Context& ctx, int tx, int ty, int qx, int qy, bool atRails) {
+    const Spot t{static_cast<double>(tx), static_cast<double>(ty)};
+    const Spot q{static_cast<double>(qx), static_cast<double>(qy)};
+    drawMarks(ctx.platform, bankMarks(shotInputOf(ctx, AimSettings{}), t, q, atRails));
+}
+
+void drawBankLines(Context& ctx, int tx, int ty, int qx, int qy) { drawBankMarks(ctx, tx, ty, qx, qy, false); }
+
+void drawChosenPocketLine(Context& ctx) {
+    const TableGeometry& g = ctx.state.geometry;
+    const AimState& aim = ctx.state.aim;
+    const int pi = aim.pocketIndex;
+    if (pi < 0 || pi > 6) return;
+    ctx.platform.overlayLine(g.pocketX[pi], g.pocketY[pi], aim.aimPointX[pi], aim.aimPointY[pi], ColourCyan);
 }
 
 }  // namespace velmora

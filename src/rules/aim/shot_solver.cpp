@@ -1,18 +1,15 @@
-// The shot solver: ghost-ball points for the six pockets, the choice of pocket,
-// the cursor placement and the half-second aim-tracking tick that follows the
-// cursor, switches pockets and ends the aim.
+// The aim's handlers: the aim action, the aim-tracking tick and the cursor
+// placement. The judgments are the plans' (aim_plan.h); what is here takes
+// the snapshot, writes the aim state and hands the marks and the cursor to
+// the desktop.
 #include "rules/aim/shot_solver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <utility>
-#include <vector>
 
-#include "geometry/ghost_ball.h"
 #include "model/kinds.h"
-#include "model/numeric.h"
+#include "rules/aim/aim_plan.h"
 #include "rules/aim/ball_locator.h"
 #include "rules/aim/overlay.h"
 #include "rules/aim/table_guides.h"
@@ -37,24 +34,72 @@ float distanceF(float ax, float ay, float bx, float by) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-void drawPocketLine(Context& ctx, int slot, uint32_t colour) {
-    const TableGeometry& g = ctx.state.geometry;
-    const AimState& aim = ctx.state.aim;
-    ctx.platform.overlayLine(g.pocketX[slot], g.pocketY[slot], aim.aimPointX[slot], aim.aimPointY[slot], colour);
+// Where placeCursorOnAim puts the cursor, for a valid pocketIndex.
+Point aimScreenPoint(const SharedState& state) {
+    const AimState& aim = state.aim;
+    const int slot = aim.pocketIndex;
+    return screenPointOf(state.gameWindow.left, state.gameWindow.top, aim.aimPointX[slot], aim.aimPointY[slot],
+                         aim.aimNudgeX, aim.aimNudgeY);
+}
+
+void takeAimPoints(AimState& aim, const std::array<int16_t, 7>& x, const std::array<int16_t, 7>& y) {
+    std::copy(x.begin(), x.end(), aim.aimPointX);
+    std::copy(y.begin(), y.end(), aim.aimPointY);
 }
 
 }  // namespace
 
+ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
+    const SharedState& s = ctx.state;
+    const AimState& aim = s.aim;
+    const TableGeometry& g = s.geometry;
+    ShotInput in;
+    in.targetX = aim.targetX;
+    in.targetY = aim.targetY;
+    std::copy(g.pocketX, g.pocketX + SlotCount, in.pocketX.begin());
+    std::copy(g.pocketY, g.pocketY + SlotCount, in.pocketY.begin());
+    std::copy(aim.aimPointX, aim.aimPointX + SlotCount, in.aimPointX.begin());
+    std::copy(aim.aimPointY, aim.aimPointY + SlotCount, in.aimPointY.begin());
+    in.slot = aim.pocketIndex;
+    in.radius = s.markRadius;
+    in.clothInset = kindFactsAt(s.currentKind, s.scalePercent).facts.clothInset;
+    in.balls = s.balls;
+    in.windowLeft = s.gameWindow.left;
+    in.windowTop = s.gameWindow.top;
+    in.nudgeX = aim.aimNudgeX;
+    in.nudgeY = aim.aimNudgeY;
+    in.settings = settings;
+    return in;
+}
+
+TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor) {
+    const SharedState& s = ctx.state;
+    TickInput in;
+    in.shot = shotInputOf(ctx, settings);
+    in.cursorX = cursor.x;
+    in.cursorY = cursor.y;
+    in.processId = s.gameWindow.processId;
+    in.windowWidth = s.gameWindow.width;
+    in.windowHeight = s.gameWindow.height;
+    in.kind = s.currentKind;
+    in.scalePercent = s.scalePercent;
+    in.locating = s.locating;
+    in.aimActive = s.aim.aimActive;
+    in.bankShotMode = s.aim.bankShotMode;
+    in.prevTargetX = s.aim.prevTargetX;
+    in.prevTargetY = s.aim.prevTargetY;
+    in.savedAimX = s.aim.savedAimX;
+    in.savedAimY = s.aim.savedAimY;
+    in.originX = s.geometry.originX;
+    in.originY = s.geometry.originY;
+    return in;
+}
+
 void computeAimPoint(Context& ctx, int slot) {
     if (!validSlot(slot)) return;
-    const TableGeometry& g = ctx.state.geometry;
+    // No direction: the slot keeps its previous point.
     AimState& aim = ctx.state.aim;
-    const GhostBallPoint p = ghostBallPoint({static_cast<double>(aim.targetX), static_cast<double>(aim.targetY),
-                                             static_cast<double>(g.pocketX[slot]), static_cast<double>(g.pocketY[slot]),
-                                             static_cast<double>(ctx.state.markRadius)});
-    if (!p.valid) return;  // no direction: the slot keeps its previous point
-    aim.aimPointX[slot] = p.x;
-    aim.aimPointY[slot] = p.y;
+    aimPointOf(shotInputOf(ctx, AimSettings{}), slot, aim.aimPointX[slot], aim.aimPointY[slot]);
 }
 
 void placeCursorOnAim(Context& ctx) {
@@ -64,73 +109,9 @@ void placeCursorOnAim(Context& ctx) {
     placeCursorOnPresentGame(ctx);
 }
 
-namespace {
-
-// Where placeCursorOnAim puts the cursor, for a valid pocketIndex.
-Point aimScreenPoint(const Context& ctx) {
-    const AimState& aim = ctx.state.aim;
-    const GameWindow& gw = ctx.state.gameWindow;
-    // The sums are 16-bit screen coordinates: saturate rather than wrap.
-    return Point{saturate16(static_cast<double>(gw.left) + aim.aimPointX[aim.pocketIndex] + aim.aimNudgeX),
-                 saturate16(static_cast<double>(gw.top) + aim.aimPointY[aim.pocketIndex] + aim.aimNudgeY)};
-}
-
-// Everything the aim tick's follow step reads, the cursor included: the
-// shared state it uses and the settings. Two equal lists, with the overlay
-// unchanged between them, make two ticks that do exactly the same.
-std::vector<int64_t> followInputs(const Context& ctx, Point cursor) {
-    const SharedState& s = ctx.state;
-    const AimState& a = s.aim;
-    const TableGeometry& g = s.geometry;
-    const GameWindow& gw = s.gameWindow;
-    const MainWindowView& ui = ctx.ui;
-    uint32_t radiusBits = 0;
-    std::memcpy(&radiusBits, &s.markRadius, sizeof radiusBits);
-    const auto flag = [](bool b) -> int64_t { return b ? 1 : 0; };
-    std::vector<int64_t> v{cursor.x,
-                           cursor.y,
-                           gw.processId,
-                           gw.left,
-                           gw.top,
-                           gw.width,
-                           gw.height,
-                           s.currentKind,
-                           s.scalePercent,
-                           flag(s.locating),
-                           radiusBits,
-                           a.targetX,
-                           a.targetY,
-                           a.prevTargetX,
-                           a.prevTargetY,
-                           flag(a.aimActive),
-                           a.pocketIndex,
-                           a.savedAimX,
-                           a.savedAimY,
-                           flag(a.bankShotMode),
-                           a.aimNudgeX,
-                           a.aimNudgeY,
-                           g.originX,
-                           g.originY,
-                           flag(ui.showGuides()),
-                           flag(ui.moveCursor()),
-                           ui.triggerMode(),
-                           flag(s.balls.scanned),
-                           s.balls.count,
-                           s.balls.cue};
-    for (int k = 0; k < SlotCount; ++k) {
-        v.insert(v.end(), {a.aimPointX[k], a.aimPointY[k], g.pocketX[k], g.pocketY[k]});
-    }
-    for (int o = 0; o < TableOptionCount; ++o) v.push_back(flag(ui.tableOption(static_cast<TableOption>(o))));
-    for (int b = 0; b < s.balls.count && b < TableBalls::Max; ++b)
-        v.insert(v.end(), {s.balls.x[b], s.balls.y[b], s.balls.cueShare[b]});
-    return v;
-}
-
-}  // namespace
-
 void placeCursorOnPresentGame(Context& ctx) {
     if (!validSlot(ctx.state.aim.pocketIndex)) return;
-    const Point p = aimScreenPoint(ctx);
+    const Point p = aimScreenPoint(ctx.state);
     ctx.platform.setCursorPos(p.x, p.y);
 }
 
@@ -172,66 +153,43 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
         return !state.ballFound && stillThere;
     }
 
-    Platform& platform = ctx.platform;
-    const bool guides = ctx.ui.showGuides();
-    const float R = state.markRadius;
-    TableGeometry& g = state.geometry;
+    const AimSettings settings = readAimSettings(ctx.ui);
     AimState& aim = state.aim;
-
     const int tx = centre.x - state.gameWindow.left;
     const int ty = centre.y - state.gameWindow.top;
-
     aim.prevTargetX = aim.targetX;
     aim.prevTargetY = aim.targetY;
     aim.targetX = tx;
     aim.targetY = ty;
     aim.aimActive = true;
     // The whole table, only while a whole-table choice wants it.
-    if (tableScanWanted(ctx))
+    if (settings.anyTableOption())
         scanTable(ctx, tx, ty);
     else
         state.balls.scanned = false;
 
-    double bestDistance = 10000.0;
-    int16_t bestSlot = 0;
-    for (int k = 1; k <= 6; ++k) {
-        const double dk = distance(tx, ty, g.pocketX[k], g.pocketY[k]);
-        computeAimPoint(ctx, k);
-        if (dk < bestDistance) {  // strict: on a tie the lower-numbered pocket stays
-            bestDistance = dk;
-            bestSlot = static_cast<int16_t>(k);
-        }
-    }
-    computeAimPoint(ctx, 0);
-
-    if (ctx.ui.tableOption(TableOption::SmartPocket)) bestSlot = smartPocket(ctx, bestSlot);
-    aim.pocketIndex = bestSlot;
+    const AimPlan plan = planAim(shotInputOf(ctx, settings));
+    takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
+    aim.pocketIndex = plan.slot;
     // The cursor first: drawing the marks costs more than the rest of the aim
     // after the locate, and the player waits for the cursor, not the marks.
-    if (ctx.ui.moveCursor()) placeCursorOnPresentGame(ctx);
+    if (plan.placeCursor) ctx.platform.setCursorPos(plan.cursor.x, plan.cursor.y);
     saveAimPoint(ctx);
     record.found = true;
     record.centreX = tx;
     record.centreY = ty;
-    record.pocket = bestSlot;
-    if (ctx.ui.moveCursor() && validSlot(bestSlot)) {
-        const Point p = aimScreenPoint(ctx);
-        record.cursorPlaced = true;
-        record.cursorX = p.x;
-        record.cursorY = p.y;
+    record.pocket = plan.slot;
+    record.cursorPlaced = plan.placeCursor;
+    if (plan.placeCursor) {
+        record.cursorX = plan.cursor.x;
+        record.cursorY = plan.cursor.y;
     }
     record.micros = elapsedSince(ctx, started);
     state.aimLog.add(record);
 
-    platform.clearOverlay();
-    if (!guides) return true;
-    platform.overlayCircle(static_cast<float>(tx), static_cast<float>(ty), R, ColourRed);
-    for (int k = 1; k <= 6; ++k)
-        platform.overlayCircle(aim.aimPointX[k], aim.aimPointY[k], R, pocketMarkColour(ctx, k));
-    platform.overlayCircle(aim.aimPointX[0], aim.aimPointY[0], R, ColourYellow);
-    drawPocketLine(ctx, aim.pocketIndex, ColourCyan);
-    drawCueGuides(ctx);
-    platform.showOverlay();
+    ctx.platform.clearOverlay();
+    drawMarks(ctx.platform, plan.marks);
+    if (plan.show) ctx.platform.showOverlay();
     return true;
 }
 
@@ -252,6 +210,7 @@ void aimTrackingTick(Context& ctx) {
     TableGeometry& g = state.geometry;
     AimState& aim = state.aim;
     const float R = state.markRadius;
+    const AimSettings settings = readAimSettings(ctx.ui);
 
     // Also when the game has closed since the last tracking tick, which is up
     // to two seconds behind: nothing is followed, drawn or placed for it. The
@@ -259,23 +218,21 @@ void aimTrackingTick(Context& ctx) {
     // Wine), so it is made only by a tick that is about to draw, aim or place:
     // with the cursor off the table the tick only empties the overlay.
     FollowMemo& memo = state.followMemo;
-    if (ctx.ui.showGuides() && aim.bankShotMode) {
+    if (settings.showGuides && aim.bankShotMode) {
         memo.valid = false;
         if (!gameWindowPresent(ctx)) return;
-        if (ctx.ui.tableOption(TableOption::TwoCushion))
-            drawBankPaths(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY);
-        else
-            drawBankLines(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY);
+        drawBankMarks(ctx, aim.targetX, aim.targetY, aim.prevTargetX, aim.prevTargetY,
+                      settings.option(TableOption::TwoCushion));
         return;
     }
 
     const Point cursor = platform.cursorPos();
-    // The cursor resting where the last follow step left it, nothing else
-    // changed since, and that step changed nothing: this tick would clear and
-    // draw the same marks again (a repaint of the whole overlay) and put the
-    // cursor where it is.
-    if (memo.valid && platform.overlayChanges() == memo.overlayChanges && followInputs(ctx, cursor) == memo.inputs)
-        return;
+    // The snapshot equal to the one the last follow step was planned from,
+    // that step changed nothing and the overlay shows what it drew: this tick
+    // would clear and draw the same marks again (a repaint of the whole
+    // overlay) and put the cursor where it is.
+    const TickInput input = tickInputOf(ctx, settings, cursor);
+    if (memo.valid && platform.overlayChanges() == memo.overlayChanges && input == memo.input) return;
     memo.valid = false;
 
     const int cx = cursor.x - state.gameWindow.left;
@@ -293,74 +250,46 @@ void aimTrackingTick(Context& ctx) {
     if (!gameWindowPresent(ctx)) return;
     platform.clearOverlay();
 
-    if (!aim.aimActive && ctx.ui.triggerMode() == TriggerAutomatic) {
+    if (!aim.aimActive && settings.triggerMode == TriggerAutomatic) {
         aimAtCursor(ctx, GamePresence::Checked, &cursor);
         return;
     }
 
-    const float cxf = static_cast<float>(cx);
-    const float cyf = static_cast<float>(cy);
-    const float D = distanceF(cxf, cyf, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
-    const bool follows = 3.0f * R > D;
-    const std::vector<int64_t> before = follows ? followInputs(ctx, cursor) : std::vector<int64_t>();
-    if (follows) {
+    const float D = distanceF(fx, fy, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
+    if (3.0f * R > D) {
         // The cursor is on or near the target: follow it.
-        if (validSlot(aim.pocketIndex)) computeAimPoint(ctx, aim.pocketIndex);
-
-        // Nearest aim point to the cursor. The running best is kept rounded, so a
-        // later slot wins only when it beats the earlier distance rounded.
-        double best = 1000.0;
-        int16_t chosen = 0;
-        for (int s = 0; s < SlotCount; ++s) {
-            const double e = distance(cx, cy, aim.aimPointX[s], aim.aimPointY[s]);
-            if (e < best) {
-                best = std::nearbyint(e);
-                chosen = static_cast<int16_t>(s);
-            }
-        }
-
-        const bool guides = ctx.ui.showGuides();
-        if (guides && validSlot(aim.pocketIndex)) drawPocketLine(ctx, aim.pocketIndex, ColourRed);
-        aim.pocketIndex = chosen;
-        if (guides) drawPocketLine(ctx, aim.pocketIndex, ColourCyan);
-        if (aim.pocketIndex == 0 && guides) platform.overlayCircle(g.pocketX[0], g.pocketY[0], R, ColourYellow);
-        if (ctx.ui.moveCursor()) placeCursorOnPresentGame(ctx);
+        const FollowPlan plan = planFollow(input.shot, cx, cy);
+        takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
+        aim.pocketIndex = plan.slot;
+        for (int i = 0; i < plan.cursorPlacements; ++i) platform.setCursorPos(plan.cursor.x, plan.cursor.y);
         saveAimPoint(ctx);
-        if (guides) {
-            for (int k = 1; k <= 6; ++k) {
-                const uint32_t colour = pocketMarkColour(ctx, k);
-                platform.overlayCircle(g.pocketX[k], g.pocketY[k], R, colour);
-                platform.overlayCircle(aim.aimPointX[k], aim.aimPointY[k], R, colour);
-            }
-            platform.overlayCircle(aim.aimPointX[0], aim.aimPointY[0], R, ColourYellow);
-            drawCueGuides(ctx);
-        }
+        drawMarks(platform, plan.marks);
         aim.aimActive = true;
-    } else {
-        // The cursor has left the ball: the aim ends, and with it the fine-tune
-        // offset and the shift of the pocket grid.
-        resetAim(ctx);
-        aim.aimNudgeX = 0;
-        aim.aimNudgeY = 0;
-        g.originX = 0;
-        g.originY = 0;
+        // A follow step that changed nothing, and left the cursor where it was, is
+        // remembered: the next tick that finds everything so does the same.
+        if (!settings.moveCursor || plan.cursor == cursor) {
+            const TickInput after = tickInputOf(ctx, settings, cursor);
+            if (after == input) {
+                memo.input = after;
+                memo.overlayChanges = platform.overlayChanges();
+                memo.valid = true;
+            }
+        }
+        return;
     }
 
+    // The cursor has left the ball: the aim ends, and with it the fine-tune
+    // offset and the shift of the pocket grid.
+    resetAim(ctx);
+    aim.aimNudgeX = 0;
+    aim.aimNudgeY = 0;
+    g.originX = 0;
+    g.originY = 0;
     if (!validSlot(aim.pocketIndex)) return;
-    const float e = distanceF(cxf, cyf, aim.aimPointX[aim.pocketIndex], aim.aimPointY[aim.pocketIndex]);
+    const float e = distanceF(fx, fy, aim.aimPointX[aim.pocketIndex], aim.aimPointY[aim.pocketIndex]);
     if (e < R) {
-        if (ctx.ui.moveCursor()) placeCursorOnPresentGame(ctx);
+        if (settings.moveCursor) placeCursorOnPresentGame(ctx);
         saveAimPoint(ctx);
-    }
-    // A follow step that changed nothing, and left the cursor where it was, is
-    // remembered: the next tick that finds everything so does the same.
-    if (follows && (!ctx.ui.moveCursor() || aimScreenPoint(ctx) == cursor)) {
-        std::vector<int64_t> after = followInputs(ctx, cursor);
-        if (after == before) {
-            memo.inputs = std::move(after);
-            memo.overlayChanges = platform.overlayChanges();
-            memo.valid = true;
-        }
     }
 }
 

@@ -1,9 +1,17 @@
-// Turns the ball under the cursor into a shot: ghost-ball points, the chosen
-// pocket, the cursor placement and the half-second aim-tracking tick.
+// The aim's handlers: an aim at the ball under the cursor, the half-second
+// aim-tracking tick that follows the cursor, switches pockets and ends the
+// aim, and the cursor placement. Each takes its snapshot once (aim_plan.h),
+// plans, then draws the plan's marks and puts the cursor where it says.
 #pragma once
+#include "model/aim_input.h"
 #include "rules/context.h"
 
 namespace velmora {
+
+// The table as the aim sees it now, with the settings given.
+ShotInput shotInputOf(const Context& ctx, const AimSettings& settings);
+// Everything the aim-tracking tick reads, with the cursor where it was read.
+TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor);
 
 void computeAimPoint(Context& ctx, int slot);
 void aimAtCursor(Context& ctx);

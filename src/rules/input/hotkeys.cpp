@@ -86,10 +86,7 @@ void onHotkey(Context& ctx, int id) {
 
     // Drawn and placed whatever the guide and cursor settings say: a key press
     // is an explicit request.
-    const int pi = s.aim.pocketIndex;
-    if (pi >= 0 && pi <= 6)
-        ctx.platform.overlayLine(s.geometry.pocketX[pi], s.geometry.pocketY[pi], s.aim.aimPointX[pi],
-                                 s.aim.aimPointY[pi], ColourCyan);
+    drawChosenPocketLine(ctx);
     placeCursorOnPresentGame(ctx);
 }
 
