@@ -125,7 +125,15 @@ std::vector<int64_t> followInputs(const Context& ctx, Point cursor) {
 void placeCursorOnPresentGame(Context& ctx) {
     if (!validSlot(ctx.state.aim.pocketIndex)) return;
     const Point p = aimScreenPoint(ctx);
-    ctx.platform.setCursorPos(p.x, p.y);
+    Refusals& r = ctx.state.refusals;
+    r.cursorMoveRefused = !ctx.platform.setCursorPos(p.x, p.y);
+    if (r.cursorMoveRefused) {
+        ++r.cursorMovesRefused;
+    } else {
+        // Our own move, not the player's: the hook sees none of it.
+        r.cursorAtTick = p;
+        r.cursorAtTickKnown = true;
+    }
 }
 
 void saveAimPoint(Context& ctx) {
