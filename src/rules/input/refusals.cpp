@@ -86,6 +86,9 @@ void refusalsTick(Context& ctx) {
         if (!s.refusals.hotkeyHeld[id]) registerHotkey(ctx, id, FirstHotkeyVirtualKey + id);
     readGameRights(ctx);
     keepMouseHook(ctx);
+    // Without the game there is no aim point to put the cursor on: a refusal
+    // of the last game's is not told past it.
+    if (s.gameWindow.processId == 0) s.refusals.cursorMoveRefused = false;
     // The followed window's monitor: a game moved to another monitor is
     // followed at the tick that finds it there.
     s.refusals.gameAdvancedColour = s.gameWindow.processId != 0 && s.scaleWindow != 0
