@@ -97,6 +97,11 @@ struct Refusals {
     uint64_t hookCallsAtTick = 0;
     Point cursorAtTick;
     bool cursorAtTickKnown = false;
+    // A cursor moved without a hook call is not proof: the cursor may have
+    // been moved by another program, or by input the hook is not shown. An
+    // event that changes nothing was sent at the last tick; a hook that was not
+    // called for it either is gone.
+    bool hookProbed = false;
     int hookReinstalls = 0;    // times the hook was found removed and installed again
     int hookRemovedTicks = 0;  // tracking ticks left to tell of the last removal
     // The last placement of the cursor was refused; refused placements since start.

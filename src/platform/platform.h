@@ -154,6 +154,10 @@ public:
     // How many times the system has called the mouse hook since the program
     // started, moves included. A hook the system removed is called no more.
     virtual uint64_t mouseHookCalls() = 0;
+    // Sends the system an input event that changes nothing (a move of the
+    // mouse by 0, 0), for which a hook still installed is called, later, from
+    // the message loop.
+    virtual void probeMouseHook() = 0;
     virtual bool registerHotkey(int id, int virtualKey) = 0;
     virtual void unregisterHotkey(int id) = 0;
     virtual void terminateProcess() = 0;

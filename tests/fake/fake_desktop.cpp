@@ -100,6 +100,11 @@ void FakeDesktop::moveMouse(int x, int y) {
     if (hookInstalled && !hookRemovedBySystem && !hookBlind) ++hookCalls;
 }
 
+void FakeDesktop::probeMouseHook() {
+    ++hookProbes;
+    if (hookInstalled && !hookRemovedBySystem && !hookBlind) ++hookCalls;
+}
+
 void FakeDesktop::elevateGame(uint32_t processId, bool denied) {
     rights[processId] = denied ? ProcessRights{false, true, false, 0} : ProcessRights{true, false, true, 0x3000};
     cursorMovesRefused = true;

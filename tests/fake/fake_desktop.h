@@ -91,6 +91,7 @@ public:
     uint64_t hookCalls = 0;          // as mouseHookCalls() tells it
     int refusedCursorMoves = 0;
     int rightsQueries = 0;           // processRights calls
+    int hookProbes = 0;              // probeMouseHook calls
     bool terminated = false;
     std::vector<std::string> calls;  // start-up and shutdown calls, in order
     struct ShownMessage { std::string text, title; MessageIcon icon; MessageButtons buttons; };
@@ -151,6 +152,7 @@ public:
     bool installMouseHook() override;
     void removeMouseHook() override;
     uint64_t mouseHookCalls() override { return hookCalls; }
+    void probeMouseHook() override;
     bool registerHotkey(int id, int virtualKey) override;
     void unregisterHotkey(int id) override;
     void terminateProcess() override;

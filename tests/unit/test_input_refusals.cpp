@@ -119,7 +119,9 @@ struct LivenessCase {
     const char* name;
     bool removed;         // the system took the hook away before the moves
     bool playerMoves;     // the player moves the mouse between the ticks
+    bool othersMove;      // another program puts the cursor elsewhere (or input the hook is not shown)
     bool programPlaces;   // the program puts the cursor on an aim point between the ticks
+    bool probed;          // an event that changes nothing is sent to test the hook
     bool reinstalled;
 };
 
@@ -127,18 +129,23 @@ void PrintTo(const LivenessCase& c, std::ostream* os) { *os << c.name; }
 
 class HookLiveness : public ::testing::TestWithParam<LivenessCase> {};
 
-TEST_P(HookLiveness, ReinstallsOnlyAHookThatMissedThePlayersMoves) {
+TEST_P(HookLiveness, ReinstallsOnlyAHookThatMissedTheMovesAndTheProbe) {
     const LivenessCase& c = GetParam();
     Running r;
     r.tick();
     r.desk.calls.clear();
     r.desk.hookRemovedBySystem = c.removed;
     if (c.playerMoves) r.desk.moveMouse(L + 420, T + 260);
+    if (c.othersMove) r.desk.cursor = Point{L + 10, T + 500};
     if (c.programPlaces) {
         r.activeAim();
         placeCursorOnPresentGame(r.ctx);
     }
+    // The first tick may only suspect; the second decides.
     r.tick();
+    EXPECT_EQ(r.hookInstalls(), 0);
+    r.tick();
+    EXPECT_EQ(r.desk.hookProbes, c.probed ? 1 : 0);
     EXPECT_EQ(r.hookInstalls(), c.reinstalled ? 1 : 0);
     EXPECT_EQ(r.state.refusals.hookReinstalls, c.reinstalled ? 1 : 0);
     EXPECT_EQ(r.ui.noticeText, c.reinstalled ? text::NoticeHookRemoved : "");
@@ -147,12 +154,15 @@ TEST_P(HookLiveness, ReinstallsOnlyAHookThatMissedThePlayersMoves) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HookLiveness,
-    ::testing::Values(LivenessCase{"alive, the player moves", false, true, false, false},
-                      LivenessCase{"removed, the player moves", true, true, false, true},
-                      LivenessCase{"removed, nothing moves", true, false, false, false},
-                      LivenessCase{"removed, only the program moves the cursor", true, false, true, false},
-                      LivenessCase{"removed, the player moves and the program places", true, true, true, false},
-                      LivenessCase{"alive, only the program moves the cursor", false, false, true, false}),
+    ::testing::Values(
+        LivenessCase{"alive, the player moves", false, true, false, false, false, false},
+        LivenessCase{"alive, another program moves the cursor", false, false, true, false, true, false},
+        LivenessCase{"alive, only the program moves the cursor", false, false, false, true, false, false},
+        LivenessCase{"removed, the player moves", true, true, false, false, true, true},
+        LivenessCase{"removed, another program moves the cursor", true, false, true, false, true, true},
+        LivenessCase{"removed, nothing moves", true, false, false, false, false, false},
+        LivenessCase{"removed, only the program moves the cursor", true, false, false, true, false, false},
+        LivenessCase{"removed, the player moves and the program places", true, true, false, true, false, false}),
     [](const ::testing::TestParamInfo<LivenessCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p)
@@ -162,22 +172,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // "The player moves and the program places" above: the program's placement
 // came last, so that tick could not tell; the player's next move does.
-TEST(RemovedHook, IsFoundAtTheFirstTickAfterAMoveItMissedAndToldForAWhile) {
+TEST(RemovedHook, IsFoundAtTheTickAfterAMoveItMissedAndToldForAWhile) {
     Running r;
     r.tick();
     r.desk.hookRemovedBySystem = true;
     r.desk.moveMouse(L + 420, T + 260);
     r.tick();
+    EXPECT_EQ(r.desk.hookProbes, 1);
+    r.tick();
     ASSERT_EQ(r.state.refusals.hookReinstalls, 1);
     EXPECT_FALSE(r.desk.hookRemovedBySystem) << "the new hook is called again";
 
-    // The new hook sees the moves: no second reinstall, and the notice goes
-    // after its ticks.
+    // The new hook sees the moves: no second probe nor reinstall, and the
+    // notice goes after its ticks.
     for (int t = 1; t <= HookRemovedNoticeTicks; ++t) {
         EXPECT_EQ(r.ui.noticeText, text::NoticeHookRemoved) << "tick " << t;
         r.desk.moveMouse(L + 420 + t, T + 260);
         r.tick();
     }
+    EXPECT_EQ(r.desk.hookProbes, 1);
     EXPECT_EQ(r.state.refusals.hookReinstalls, 1);
     EXPECT_EQ(r.ui.noticeText, "");
 }
@@ -188,6 +201,7 @@ TEST(RemovedHook, ThatTheSystemWillNotGiveBackIsToldAsRefused) {
     r.desk.hookRemovedBySystem = true;
     r.desk.hookInstallFails = true;
     r.desk.moveMouse(L + 420, T + 260);
+    r.tick();
     r.tick();
     EXPECT_EQ(r.state.mouseHookHandle, 0u);
     EXPECT_EQ(r.ui.noticeText, text::NoticeHookRefused);
@@ -240,8 +254,10 @@ TEST(ElevatedGame, IsToldOnceForEverythingItRefusesAndItsRightsAreReadOncePerPro
         EXPECT_TRUE(r.state.refusals.cursorMoveRefused);
         r.desk.moveMouse(L + 420, T + 260);
         r.tick();
+        r.tick();
         EXPECT_EQ(r.ui.noticeText, text::NoticeGameElevated);
         EXPECT_EQ(r.state.refusals.hookReinstalls, 0);
+        EXPECT_EQ(r.desk.hookProbes, 0) << "no input is sent towards a window above us";
         EXPECT_EQ(r.desk.rightsQueries, 1);
 
         // The game ends: nothing more to tell.

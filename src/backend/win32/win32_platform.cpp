@@ -518,6 +518,15 @@ ProcessRights Win32Platform::ownProcessRights() { return queryProcessRights(GetC
 
 uint64_t Win32Platform::mouseHookCalls() { return mouseHookCallsSoFar(); }
 
+void Win32Platform::probeMouseHook() {
+    // A relative move by nothing: the cursor stays, and the windows get at
+    // most a move to where it already is.
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof input);
+}
+
 bool Win32Platform::installMouseHook() {
     if (!hook_) {
         hookTiming.start();

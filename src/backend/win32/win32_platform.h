@@ -66,6 +66,7 @@ public:
     bool installMouseHook() override;
     void removeMouseHook() override;
     uint64_t mouseHookCalls() override;
+    void probeMouseHook() override;
     bool registerHotkey(int id, int virtualKey) override;
     void unregisterHotkey(int id) override;
     void terminateProcess() override;

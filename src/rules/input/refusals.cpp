@@ -27,11 +27,13 @@ void readGameRights(Context& ctx) {
     r.gameRights = compareRights(r.gameProcessRights, r.ownRights);
 }
 
-// A hook the system refused is asked for again; one it removed is found by
-// the cursor having moved since the last tick (or since the program last put
-// it somewhere) while the hook was not called once. Input that goes to a
-// window of higher rights is not shown to the hook at all, so the test is left
-// out while the game runs above us.
+// A hook the system refused is asked for again. One it removed is suspected
+// when the cursor moved since the last tick (or since the program last put it
+// somewhere) while the hook was not called once; the cursor may also have been
+// moved by another program, so an input event that changes nothing is sent,
+// and a hook that is not called for it by the next tick is gone. Input that
+// goes to a window of higher rights is not shown to the hook at all (nor may
+// we send any), so the test is left out while the game runs above us.
 void keepMouseHook(Context& ctx) {
     SharedState& s = ctx.state;
     Refusals& r = s.refusals;
@@ -39,20 +41,29 @@ void keepMouseHook(Context& ctx) {
     if (r.hookRemovedTicks > 0) --r.hookRemovedTicks;
 
     const Point cursor = platform.cursorPos();
+    const uint64_t calls = platform.mouseHookCalls();
     if (s.mouseHookHandle == 0) {
         s.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
-    } else if (r.gameRights != GameRights::Above && r.cursorAtTickKnown && !(cursor == r.cursorAtTick) &&
-               platform.mouseHookCalls() == r.hookCallsAtTick) {
-        // The old handle is given back first: the system may not have removed
-        // it after all, and one hook is enough.
-        platform.removeMouseHook();
-        s.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
-        if (s.mouseHookHandle != 0) {
-            ++r.hookReinstalls;
-            r.hookRemovedTicks = HookRemovedNoticeTicks;
+        r.hookProbed = false;
+    } else if (r.gameRights == GameRights::Above) {
+        r.hookProbed = false;
+    } else if (r.hookProbed) {
+        r.hookProbed = false;
+        if (calls == r.hookCallsAtTick) {
+            // The old handle is given back first: one hook is enough.
+            platform.removeMouseHook();
+            s.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
+            if (s.mouseHookHandle != 0) {
+                ++r.hookReinstalls;
+                r.hookRemovedTicks = HookRemovedNoticeTicks;
+            }
         }
+    } else if (r.cursorAtTickKnown && !(cursor == r.cursorAtTick) && calls == r.hookCallsAtTick) {
+        platform.probeMouseHook();
+        r.hookProbed = true;
     }
-    r.hookCallsAtTick = platform.mouseHookCalls();
+    // Read before the probe's call can come, so that the call counts.
+    r.hookCallsAtTick = r.hookProbed ? calls : platform.mouseHookCalls();
     r.cursorAtTick = cursor;
     r.cursorAtTickKnown = true;
 }

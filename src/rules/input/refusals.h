@@ -26,8 +26,9 @@ void startWatching(Context& ctx);
 
 // At every tracking tick, after the game window was looked for: registers the
 // hotkeys still not held and installs a hook the system refused; a hook that
-// saw no call while the cursor moved (the system removes a hook that was slow
-// to answer, without a word) is installed again; the game's rights are read
+// saw no call while the cursor moved, nor for an input event sent to it then
+// (the system removes a hook that was slow to answer, without a word), is
+// installed again at the tick after; the game's rights are read
 // once per game process and the game monitor's colour mode at every tick.
 // Then the notice line tells what stands.
 void refusalsTick(Context& ctx);
