@@ -44,7 +44,7 @@ constexpr int TableOptionIds[TableOptionCount] = {IDC_TABLE_CUELINE, IDC_TABLE_C
 
 constexpr COLORREF Red = RGB(255, 0, 0);
 // The notice line: below the status field, above the first hint box, in amber.
-constexpr RECT NoticeAt{98, 86, 390, 127};
+constexpr RECT NoticeAt{100, 88, 392, 127};
 constexpr COLORREF Amber = RGB(255, 196, 72);
 constexpr WPARAM AnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
 
