@@ -68,9 +68,10 @@ namespace {
 struct TimedPlatform : Win32Platform {
     using Win32Platform::Win32Platform;
     double cursorAt = 0.0;
-    void setCursorPos(int x, int y) override {
-        Win32Platform::setCursorPos(x, y);
+    bool setCursorPos(int x, int y) override {
+        const bool placed = Win32Platform::setCursorPos(x, y);
         if (cursorAt == 0.0) cursorAt = nowUs();
+        return placed;
     }
 };
 

@@ -36,7 +36,10 @@ public:
             }
         }
     }
-    void setCursorPos(int x, int y) override { lastCursor = Point{x, y}; }
+    bool setCursorPos(int x, int y) override {
+        lastCursor = Point{x, y};
+        return true;
+    }
     void clearOverlay() override {}
     void overlayCircle(float, float, float, uint32_t) override {}
     void overlayLine(float, float, float, float, uint32_t) override {}

@@ -1,7 +1,7 @@
 // tick-cost.exe: what the two timer ticks cost on the real Windows layer
 // (under Wine on the bench), stage by stage, with the game shown and nothing
-// moving: the whole tracking tick (Timer1: game window, layout, display scale,
-// a learning step) and the aim tick (Tzd: the cursor off the table; resting on
+// moving: the whole tracking tick (Timer1: game window, layout, what the
+// system refused us, display scale, a learning step) and the aim tick (Tzd: the cursor off the table; resting on
 // the aim point of an aim; and the follow step itself), and the desktop calls
 // they are made of. Timed with the performance counter; the
 // settings panel is the in-memory one, so the status lines cost nothing here.
@@ -29,6 +29,8 @@
 #include "rules/aim/learning.h"
 #include "rules/aim/shot_solver.h"
 #include "rules/aim/table_pictures.h"
+#include "rules/input/hotkeys.h"
+#include "rules/input/refusals.h"
 #include "rules/tracking/game_window.h"
 
 using namespace velmora;
@@ -66,11 +68,17 @@ int wmain(int argc, wchar_t** argv) {
         pictures.source[k] = PictureSource::BuiltIn;
     }
     platform.createOverlay();
+    // Hook and hotkeys as start-up leaves them, so that the refusals tick has
+    // what it has in the program.
+    state.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
+    for (int id = 1; id <= HotkeyCount; ++id) registerHotkey(ctx, id, FirstHotkeyVirtualKey + id);
+    startWatching(ctx);
 
     // Settle the first ticks: the window found, the layout recognised, the
     // first whole copy taken.
     for (int i = 0; i < 3; ++i) {
         trackingTick(ctx);
+        refusalsTick(ctx);
         followDisplayScale(ctx);
         learningTick(ctx);
     }
@@ -80,6 +88,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const GameWindow gw = state.gameWindow;
     SetCursorPos(gw.left + 200, gw.top + gw.height + 40);  // off the table
+    startWatching(ctx);  // the cursor's new place is where the hook's watch starts
 
     int windows = 0, ofGame = 0;
     platform.enumTopLevelWindows(&countStep, &windows);
@@ -111,15 +120,19 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("tick-cost: game window %d x %d at (%d, %d), kind %d; %d top-level windows, %d of the game; %d reps\n",
                 gw.width, gw.height, gw.left, gw.top, state.currentKind, windows, ofGame, reps);
 
+    std::printf("tick-cost: notice line: \"%s\"\n", ui.noticeText.c_str());
+
     std::vector<std::pair<Row, std::string>> rows;
     auto add = [&rows](Row r, const char* perTick) { rows.emplace_back(std::move(r), perTick); };
 
     add(timeIt("Timer1: the whole tick", reps, [&] {
             trackingTick(ctx);
+            refusalsTick(ctx);
             followDisplayScale(ctx);
             learningTick(ctx);
         }), "1");
     add(timeIt("  trackingTick", reps, [&] { trackingTick(ctx); }), "1");
+    add(timeIt("  refusalsTick", reps, [&] { refusalsTick(ctx); }), "1");
     add(timeIt("  followDisplayScale", reps, [&] { followDisplayScale(ctx); }), "1");
     add(timeIt("  learningTick", reps, [&] { learningTick(ctx); }), "1");
     add(timeIt("Tzd: aimTrackingTick, cursor off the table", reps, [&] { aimTrackingTick(ctx); }), "1");
@@ -133,6 +146,10 @@ int wmain(int argc, wchar_t** argv) {
     add(timeIt("scanGameProcessWindows", reps, [&] { scanGameProcessWindows(ctx, gw.processId); }), "1");
     state.windowMatched = false;
     add(timeIt("windowDpi", reps, [&] { platform.windowDpi(game); }), "1");
+    add(timeIt("advancedColour", reps, [&] { platform.advancedColour(game); }), "1");
+    add(timeIt("processRights of the game", reps, [&] { platform.processRights(gw.processId); }), "once per game");
+    add(timeIt("mouseHookCalls", reps, [&] { platform.mouseHookCalls(); }), "1-2");
+    add(timeIt("registerHotkey, a key we hold", reps, [&] { platform.registerHotkey(1, 0x71); }), "keys not held");
     add(timeIt("windowShown", reps, [&] { platform.windowShown(game); }), "windows above");
     add(timeIt("screenPixel", reps, [&] { platform.screenPixel(gw.left + 400, gw.top + 30); }), "1-3");
     add(timeIt("placeOverlay, unchanged", reps, [&] { platform.placeOverlay(gw.left, gw.top, gw.width, 420); }), "1");

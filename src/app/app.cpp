@@ -11,18 +11,12 @@
 #include "rules/aim/table_pictures.h"
 #include "rules/input/hotkeys.h"
 #include "rules/input/mouse_hook.h"
+#include "rules/input/refusals.h"
 #include "rules/tracking/game_window.h"
 #include "rules/settings/settings.h"
 #include "model/texts.h"
 
 namespace velmora {
-
-namespace {
-
-// F2..F9 are virtual keys 0x71..0x78 under ids 1..8.
-constexpr int FirstHotkeyVirtualKey = 0x70;
-
-}  // namespace
 
 App::App(Platform& platform, MainWindowView& ui) : ctx_{state_, platform, ui, pictures_} {}
 
@@ -64,11 +58,12 @@ void App::startAimer() {
     ctx_.ui.setPanelX(Panel::Main, 0);
     platform.setTimer(TimerId::Timer1, true);
 
-    // A refused hook is not reported: the mouse triggers are then simply absent
-    // and everything else works.
+    // A refused hook leaves the mouse triggers absent while everything else
+    // works; it is told, and asked for again at every tracking tick.
     state_.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
 
     for (int id = 1; id <= HotkeyCount; ++id) registerHotkey(ctx_, id, FirstHotkeyVirtualKey + id);
+    startWatching(ctx_);
 }
 
 void App::exitProgram() {
@@ -85,6 +80,7 @@ void App::onTimer(TimerId id) {
     switch (id) {
         case TimerId::Timer1:
             trackingTick(ctx_);
+            refusalsTick(ctx_);
             followDisplayScale(ctx_);
             learningTick(ctx_);
             break;

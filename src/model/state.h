@@ -5,6 +5,8 @@
 
 #include "model/aim_input.h"
 
+#include "platform/platform.h"
+
 namespace velmora {
 
 enum TableKind : uint8_t {
@@ -93,6 +95,41 @@ struct AimLog {
     const AimRecord& at(int i) const { return records[(next - count + i + Size) % Size]; }
 };
 
+// Whether the game runs with more rights than the program (as administrator
+// while we are not): a window of higher rights takes no cursor moves from us
+// and its input is not shown to our mouse hook.
+enum class GameRights : uint8_t { Unknown = 0, NotAbove, Above };
+
+// What the system refused us or changed under us, as the tracking ticks found
+// it (rules/input/refusals.h); the notice line tells the player from these.
+struct Refusals {
+    // By hotkey id 1..8 (F2..F9): registered by us now. [0] unused.
+    bool hotkeyHeld[9] = {};
+    // The hook's call count and the cursor at the last tracking tick, or where
+    // the program itself last put the cursor since: a cursor that moved while
+    // the hook saw no call means the system removed the hook.
+    uint64_t hookCallsAtTick = 0;
+    Point cursorAtTick;
+    bool cursorAtTickKnown = false;
+    // A cursor moved without a hook call is not proof: the cursor may have
+    // been moved by another program, or by input the hook is not shown. An
+    // event that changes nothing was sent at the last tick; a hook that was not
+    // called for it either is gone.
+    bool hookProbed = false;
+    int hookReinstalls = 0;    // times the hook was found removed and installed again
+    int hookRemovedTicks = 0;  // tracking ticks left to tell of the last removal
+    // The last placement of the cursor was refused; refused placements since start.
+    bool cursorMoveRefused = false;
+    uint32_t cursorMovesRefused = 0;
+    // The game's rights against ours, read once per game process.
+    uint32_t rightsProcessId = 0;
+    GameRights gameRights = GameRights::Unknown;
+    ProcessRights gameProcessRights;
+    ProcessRights ownRights;
+    // Advanced colour (HDR) on the game window's monitor, at the last tick that found the window.
+    AdvancedColour gameAdvancedColour = AdvancedColour::Unknown;
+};
+
 struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
@@ -114,6 +151,9 @@ struct SharedState {
     // Whether the player has been told how to switch the system's scaling off
     // for the game (once ever: the settings store remembers it).
     bool scaleAdviceGiven = false;
+    // The scale (percent) of an advice that waits for the main window to be
+    // active, so that its box takes nothing from the game; 0 when none waits.
+    int16_t scaleAdvicePending = 0;
 
     // Size of the capture box, set by the tracking tick.
     int16_t captureWidth = 0;
@@ -135,7 +175,9 @@ struct SharedState {
 
     // Flips at every F9: true while F9 has hidden the main window.
     bool f9Toggle = false;
+    // Nonzero while the mouse hook is held; 0 when the system refused it.
     uintptr_t mouseHookHandle = 0;
+    Refusals refusals;
 };
 
 }  // namespace velmora

@@ -97,6 +97,17 @@ inline std::string scaleAdvice(int percent) {
            "这条提示只显示一次。";
 }
 
+// The notice line below the status line: what the system refused us, and
+// what the player can do. One line per notice.
+inline constexpr const char* NoticeHotkeysTaken = " 已被其他程序占用，关闭该程序后自动恢复";  // after "F2、F5"
+inline constexpr const char* NoticeKeySeparator = "、";
+inline constexpr const char* NoticeHookRefused = "系统拒绝了鼠标钩子：右键瞄准和左键结束暂不可用";
+inline constexpr const char* NoticeHookRemoved = "鼠标钩子被系统移除，已重新安装";
+inline constexpr const char* NoticeCursorRefused = "系统拒绝移动光标：无法把光标放到瞄准点";
+inline constexpr const char* NoticeGameElevated = "游戏以管理员身份运行：请也以管理员身份运行瞄准器";
+inline constexpr const char* NoticeAdvancedColour = "显示器开启了 HDR，无法识别球台颜色：请关闭 HDR";
+inline constexpr const char* NoticeScaleAdvice = "有一条显示缩放提示：点一下本窗口查看";
+
 // Settings store: HKCU\Software\Tarnwick\Velmora Pro
 inline constexpr const char* SettingsApp = "Tarnwick";
 inline constexpr const char* SettingsSection = "Velmora Pro";

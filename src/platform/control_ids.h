@@ -11,6 +11,7 @@
 #define IDC_LABEL2 1003      // minimise hotspot
 #define IDC_LABEL3 1004      // exit hotspot
 #define IDC_LABELSETTINGS 1005
+#define IDC_NOTICE 1006      // below the status line: what the system refused us
 
 // Settings panel (Frame1) and its children.
 #define IDC_FRAME1 1100

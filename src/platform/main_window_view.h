@@ -48,6 +48,14 @@ public:
     // The settings panel's line on the picture of the empty table in use.
     virtual void setLearningStatus(const std::string& utf8) = 0;
 
+    // The line below the status line that tells what the system refused us
+    // (a hotkey taken, the mouse hook, the cursor) and what the player can do;
+    // empty when there is nothing to tell.
+    virtual void setNotice(const std::string& utf8) = 0;
+    // Whether the main window is the one the player works with now (the
+    // foreground window): a message box raised then takes nothing from the game.
+    virtual bool isActive() const = 0;
+
     virtual void setPanelX(Panel panel, int x) = 0;
     virtual int panelX(Panel panel) const = 0;
 

@@ -33,6 +33,23 @@ struct WindowDpi {
     uint32_t monitorDpi = 0;
 };
 
+// Whether the display a window is on shows advanced colour (HDR, or SDR
+// content mapped into a wide range): screen copies are then tone-mapped and no
+// longer the game's own bytes. Unknown: the system cannot tell.
+enum class AdvancedColour : uint8_t { Unknown, Off, On };
+
+// The rights a process runs with, as its access token tells them. `known` is
+// false when the token could not be read; `denied` then says the system
+// refused to let us read it (a process that runs above us, or as another user).
+// `integrity` is the mandatory integrity level's RID (0x2000 medium, 0x3000
+// high, 0x4000 system), 0 when not told.
+struct ProcessRights {
+    bool known = false;
+    bool denied = false;
+    bool elevated = false;
+    uint32_t integrity = 0;
+};
+
 enum class TimerId : int { Timer1 = 1, Tzd = 2 };
 
 // One file of a diagnostics report: a plain name the program fixes, and its bytes.
@@ -85,6 +102,12 @@ public:
     // minimised. Our own overlay is never shown in this sense, since every
     // capture lifts its marks. False for no window.
     virtual bool windowShown(WindowHandle w) = 0;
+    // Whether the monitor the window is on shows advanced colour; Unknown for
+    // no window or where the system cannot tell (older Windows).
+    virtual AdvancedColour advancedColour(WindowHandle w) = 0;
+    // The rights of a process, and of our own.
+    virtual ProcessRights processRights(uint32_t processId) = 0;
+    virtual ProcessRights ownProcessRights() = 0;
 
     // Screen.
     virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen
@@ -98,7 +121,9 @@ public:
 
     // Cursor.
     virtual Point cursorPos() = 0;
-    virtual void setCursorPos(int x, int y) = 0;
+    // False when the system refused the move, or the cursor is not where it
+    // was put (a window of higher rights in front, a secure desktop).
+    virtual bool setCursorPos(int x, int y) = 0;
 
     // Timers of the main window.
     virtual void setTimer(TimerId id, bool enabled) = 0;
@@ -148,6 +173,13 @@ public:
                                      MessageIcon icon, MessageButtons buttons) = 0;
     virtual bool installMouseHook() = 0;  // false when the system refused
     virtual void removeMouseHook() = 0;
+    // How many times the system has called the mouse hook since the program
+    // started, moves included. A hook the system removed is called no more.
+    virtual uint64_t mouseHookCalls() = 0;
+    // Sends the system an input event that changes nothing (a move of the
+    // mouse by 0, 0), for which a hook still installed is called, later, from
+    // the message loop.
+    virtual void probeMouseHook() = 0;
     virtual bool registerHotkey(int id, int virtualKey) = 0;
     virtual void unregisterHotkey(int id) = 0;
     virtual void terminateProcess() = 0;

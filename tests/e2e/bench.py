@@ -34,6 +34,7 @@ IDC_LABEL1 = 1002
 IDC_LABEL2 = 1003
 IDC_LABEL3 = 1004
 IDC_LABELSETTINGS = 1005
+IDC_NOTICE = 1006  # below the status line: what the system refused the program
 IDC_FRAME1 = 1100
 IDC_OPTION1 = (1102, 1103, 1104)
 IDC_CHECK2 = 1106

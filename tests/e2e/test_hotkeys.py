@@ -1,16 +1,19 @@
 """F2..F9 as a player uses them: F2 aims in the hotkey mode, F3 draws the bank
 lines, F5..F8 fine-tune by single pixels or shift the pocket grid, F9 hides
-and shows the main window; a key another program holds leaves the others
-working, and exit gives every key back."""
+and shows the main window; a key another program holds is named below the
+status line, leaves the others working and is ours once that program ends,
+and exit gives every key back."""
 import math
 import re
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
 
-from bench import IDC_COMMAND2, IDC_LABEL3, IDC_OPTION1, WINE, Process, control, run_wine, wait_for, wine_path
+from bench import (IDC_COMMAND2, IDC_LABEL3, IDC_NOTICE, IDC_OPTION1, WINE, Process, control, run_wine, wait_for,
+                   wine_path)
 from helpers.input_rig import (CYAN, MAGENTA, OFF_TABLE, POCKETS, SIM_POS, YELLOW, aim_point, colour_count, holds,
                                in_overlay, key, marks, move_to, near, on_ball, open_settings, overlay_visible, start,
                                wait_pointer)
@@ -52,6 +55,15 @@ def start_holder(bench, holder_exe, *keys):
 
 def holder_output(proc):
     return proc.out_path.read_text(errors="replace").replace("\r", "")
+
+
+def notice(bench):
+    """The line below the status line that tells what the system refused us."""
+    main = bench.main_window()
+    return control(main, IDC_NOTICE)["text"] if main else None
+
+
+TAKEN = " 已被其他程序占用，关闭该程序后自动恢复"
 
 
 def try_keys(bench, holder_exe):
@@ -251,6 +263,8 @@ def test_a_key_held_by_another_program_leaves_the_others_working(bench, holder_e
     holder = start_holder(bench, holder_exe, "F2")
     assert "F2 held" in holder_output(holder)
     start(bench, [BALL_A], HOTKEY, nudge=MODE_2)
+    # Named from start-up on, and again at every tick while the holder keeps it.
+    assert notice(bench) == "F2" + TAKEN
 
     # F2 goes to its holder; velmora, in the hotkey mode, does not aim.
     move_to(bench, on_ball(BALL_A))
@@ -278,6 +292,26 @@ def test_a_key_held_by_another_program_leaves_the_others_working(bench, holder_e
         wait_pointer(bench, (ax + offset, ay), name)
 
 
+def test_a_key_held_at_start_is_ours_once_its_holder_ends(bench, holder_exe):
+    holder = start_holder(bench, holder_exe, "F2", "F7")
+    assert "F2 held" in holder_output(holder) and "F7 held" in holder_output(holder)
+    start(bench, [BALL_A], HOTKEY)
+    assert notice(bench) == "F2、F7" + TAKEN
+
+    move_to(bench, on_ball(BALL_A))
+    key(bench, "F2")
+    wait_for(lambda: "F2 pressed" in holder_output(holder), "the holder to receive F2")
+    assert bench.pointer() == on_ball(BALL_A)
+
+    # The holder ends: within one tracking tick (2 s) the keys are ours and
+    # nothing is named any more.
+    holder.kill()
+    wait_for(lambda: notice(bench) == "", "the notice to clear", timeout=6)
+    key(bench, "F2")
+    wait_pointer(bench, aim_point(BALL_A), "F2 after its holder ended")
+    assert try_keys(bench, holder_exe)["F2"] == "refused", "F2 is held by velmora now"
+
+
 # --- exit ----------------------------------------------------------------------
 
 def test_exit_gives_every_key_back(bench, holder_exe, monkeypatch):
@@ -297,6 +331,13 @@ def test_exit_gives_every_key_back(bench, holder_exe, monkeypatch):
     wait_pointer(bench, aim_point(BALL_A), "the right-button aim")
     move_to(bench, OFF_TABLE)
     bench.xdo("click", "--repeat", clicks, "--delay", 20, 1)
+    # Moves the hook saw: it is not taken for removed at the ticks that
+    # follow them, and nothing else was refused.
+    for point in ((120, 700), (700, 120), (400, 900)):
+        bench.xdo("mousemove", *point)
+        time.sleep(0.7)
+    time.sleep(2.5)
+    assert notice(bench) == ""
 
     bench.click_control(IDC_LABEL3)
     velmora.wait_exit()

@@ -62,7 +62,9 @@ def test_the_report_holds_the_window_the_table_and_the_last_aim(bench):
     assert f"program version: {VERSION}\r\n" in text
     assert "status line: 状态：8,9球原始窗口\r\n" in text
     assert "picture in use: built in, at 100 %\r\n" in text
-    assert "mouse hook held: yes\r\n" in text
+    assert "mouse hook held: yes, found removed and installed again 0 times\r\n" in text
+    assert "hotkeys held (F2..F9): yes yes yes yes yes yes yes yes\r\n" in text
+    assert "notice line: (empty)\r\n" in text
     centre_rel = f"{TARGET[0]},{TARGET[1]}"
     assert re.search(rf"\| yes \| {centre_rel} \| 12\.60 \| {SLOT} \| {aimed[0]},{aimed[1]} \| \d+\r\n", text), text
 

@@ -80,9 +80,52 @@ bool FakeDesktop::windowShown(WindowHandle h) {
     return false;
 }
 
+AdvancedColour FakeDesktop::advancedColour(WindowHandle h) {
+    for (const FakeWindow& w : windows)
+        if (w.handle == h) {
+            if (advancedColourUnknown) return AdvancedColour::Unknown;
+            return toneMapped ? AdvancedColour::On : AdvancedColour::Off;
+        }
+    return AdvancedColour::Unknown;
+}
+
+ProcessRights FakeDesktop::processRights(uint32_t processId) {
+    ++rightsQueries;
+    auto it = rights.find(processId);
+    return it != rights.end() ? it->second : ownRights;
+}
+
+void FakeDesktop::moveMouse(int x, int y) {
+    cursor = Point{x, y};
+    if (hookInstalled && !hookRemovedBySystem && !hookBlind) ++hookCalls;
+}
+
+void FakeDesktop::probeMouseHook() {
+    ++hookProbes;
+    if (hookInstalled && !hookRemovedBySystem && !hookBlind) ++hookCalls;
+}
+
+void FakeDesktop::elevateGame(uint32_t processId, bool denied) {
+    rights[processId] = denied ? ProcessRights{false, true, false, 0} : ProcessRights{true, false, true, 0x3000};
+    cursorMovesRefused = true;
+    hookBlind = true;
+}
+
+uint32_t FakeDesktop::toneMap(uint32_t colour) {
+    // Each channel lifted a little towards white, as a display's SDR-in-HDR
+    // brightness does: close to the game's colours, never equal to them.
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = (colour >> shift) & 0xFFu;
+        out |= (c + (255 - c) / 16 + 1 > 255 ? 255u : c + (255 - c) / 16 + 1) << shift;
+    }
+    return out;
+}
+
 uint32_t FakeDesktop::screenPixel(int x, int y) {
     if (!screen.contains(x, y)) return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(screen.pixelAt(x, y));
+    const uint32_t c = static_cast<uint32_t>(screen.pixelAt(x, y));
+    return toneMapped ? toneMap(c) : c;
 }
 
 void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
@@ -93,7 +136,8 @@ void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
     for (int j = 0; j < into.height; ++j)
         for (int i = 0; i < into.width; ++i) {
             int32_t c = screen.pixelAt(left + i, top + j);
-            into.set(i, j, c == PixelOutside ? 0u : static_cast<uint32_t>(c));
+            const uint32_t v = c == PixelOutside ? 0u : static_cast<uint32_t>(c);
+            into.set(i, j, toneMapped ? toneMap(v) : v);
         }
 }
 
@@ -107,9 +151,14 @@ void FakeDesktop::captureScreenRows(int left, int width, const std::vector<int>&
     }
 }
 
-void FakeDesktop::setCursorPos(int x, int y) {
+bool FakeDesktop::setCursorPos(int x, int y) {
+    if (cursorMovesRefused) {
+        ++refusedCursorMoves;
+        return false;
+    }
     cursor = Point{x, y};
     cursorMoves.push_back(cursor);
+    return true;
 }
 
 void FakeDesktop::setTimer(TimerId id, bool enabled) { timers[static_cast<int>(id)] = enabled; }
@@ -205,6 +254,7 @@ MessageAnswer FakeDesktop::messageBox(const std::string& text, const std::string
 bool FakeDesktop::installMouseHook() {
     calls.push_back("installMouseHook");
     hookInstalled = !hookInstallFails;
+    if (hookInstalled) hookRemovedBySystem = false;  // a new hook is called again
     return hookInstalled;
 }
 

@@ -54,6 +54,33 @@ public:
     std::vector<int> heldByOthers;  // hotkey virtual keys another program holds
     std::map<WindowHandle, WindowDpi> dpi;  // per window; unknown unless a test sets it
 
+    // --- what Windows does and Wine does not ---
+    // The system took the hook away without a word (after slow answers): it is
+    // called no more until it is installed again.
+    bool hookRemovedBySystem = false;
+    // The hook is not shown the input (it goes to a window of higher rights).
+    bool hookBlind = false;
+    // SetCursorPos refused: the cursor stays where it is.
+    bool cursorMovesRefused = false;
+    // The rights of each process (unknown ones run as we do) and our own.
+    std::map<uint32_t, ProcessRights> rights;
+    ProcessRights ownRights{true, false, false, 0x2000};
+    // The game monitor in advanced colour (HDR): every read of the screen
+    // gives tone-mapped colours, and advancedColour tells On.
+    bool toneMapped = false;
+    // When the game's monitor does not tell its colour mode (older Windows).
+    bool advancedColourUnknown = false;
+
+    // The player moves the mouse: the cursor goes there and the hook, if the
+    // system still calls it, is called.
+    void moveMouse(int x, int y);
+    // The game process runs as administrator while we do not: its token tells
+    // a high integrity level (or, with `denied`, cannot be read), and the
+    // cursor moves and the hook's input are refused.
+    void elevateGame(uint32_t processId, bool denied = false);
+    // What a tone-mapped screen read gives for a colour.
+    static uint32_t toneMap(uint32_t colour);
+
     // Adds a top-level window; returns its handle.
     WindowHandle addWindow(uint32_t processId, const std::string& title, WindowRect rect);
     // Paints an image onto the screen at (x, y).
@@ -68,6 +95,10 @@ public:
     std::map<int, bool> timers;  // enabled state per TimerId
     std::map<int, int> hotkeys;  // registered id -> virtual key
     bool hookInstalled = false;
+    uint64_t hookCalls = 0;          // as mouseHookCalls() tells it
+    int refusedCursorMoves = 0;
+    int rightsQueries = 0;           // processRights calls
+    int hookProbes = 0;              // probeMouseHook calls
     bool terminated = false;
     std::vector<std::string> calls;  // start-up and shutdown calls, in order
     struct ShownMessage { std::string text, title; MessageIcon icon; MessageButtons buttons; };
@@ -103,8 +134,11 @@ public:
     // Row by row through captureScreen: each row counts as a capture.
     void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override { return bitsPerPixel; }
+    AdvancedColour advancedColour(WindowHandle w) override;
+    ProcessRights processRights(uint32_t processId) override;
+    ProcessRights ownProcessRights() override { return ownRights; }
     Point cursorPos() override { return cursor; }
-    void setCursorPos(int x, int y) override;
+    bool setCursorPos(int x, int y) override;
     void setTimer(TimerId id, bool enabled) override;
     void createOverlay() override;
     void clearOverlay() override;
@@ -127,6 +161,8 @@ public:
                              MessageButtons buttons) override;
     bool installMouseHook() override;
     void removeMouseHook() override;
+    uint64_t mouseHookCalls() override { return hookCalls; }
+    void probeMouseHook() override;
     bool registerHotkey(int id, int virtualKey) override;
     void unregisterHotkey(int id) override;
     void terminateProcess() override;
@@ -147,6 +183,8 @@ public:
     bool table[TableOptionCount] = {};
     std::string statusText = "状态：";
     std::string learningStatusText;
+    std::string noticeText;
+    bool active = true;  // the main window is the foreground window
     int mainX = MainPanelStartX;
     int settingsX = SettingsPanelStartX;
     bool visible = true;
@@ -166,6 +204,8 @@ public:
     void setStatus(const std::string& utf8) override { statusText = utf8; }
     std::string status() const override { return statusText; }
     void setLearningStatus(const std::string& utf8) override { learningStatusText = utf8; }
+    void setNotice(const std::string& utf8) override { noticeText = utf8; }
+    bool isActive() const override { return active; }
     void setPanelX(Panel panel, int x) override { (panel == Panel::Main ? mainX : settingsX) = x; }
     int panelX(Panel panel) const override { return panel == Panel::Main ? mainX : settingsX; }
     void setVisible(bool v) override { visible = v; }

@@ -363,6 +363,28 @@ TEST(ScaleAdvice, IsGivenOnceEverAndRememberedInTheStore) {
     EXPECT_EQ(next.ui.statusText, "状态：8,9球原始窗口（150%）");
 }
 
+TEST(ScaleAdvice, WaitsForTheMainWindowToBeActiveSoThatItsBoxTakesNothingFromTheGame) {
+    ScaledGame g;
+    g.ui.active = false;  // the player is in the game
+    g.show(PoolOriginal, 150);
+    trackingTick(g.ctx);
+    trackingTick(g.ctx);
+    EXPECT_TRUE(g.desk.messages.empty());
+    EXPECT_EQ(g.state.scaleAdvicePending, 150);
+    EXPECT_EQ(g.desk.store.count(KeyScaleAdvice), 0u) << "not remembered before it is shown";
+    EXPECT_EQ(g.ui.statusText, "状态：8,9球原始窗口（150%）") << "the status line is not held back";
+
+    // The player clicks the main window: the box comes at the next tick, once.
+    g.ui.active = true;
+    trackingTick(g.ctx);
+    ASSERT_EQ(g.desk.messages.size(), 1u);
+    EXPECT_NE(g.desk.messages[0].text.find("150%"), std::string::npos);
+    EXPECT_EQ(g.state.scaleAdvicePending, 0);
+    EXPECT_EQ(g.desk.store[KeyScaleAdvice].text, "1");
+    trackingTick(g.ctx);
+    EXPECT_EQ(g.desk.messages.size(), 1u);
+}
+
 TEST(ScaleAdvice, IsNotGivenAtTheGamesOwnSizeNorForATableNotRecognised) {
     ScaledGame plain;
     plain.show(PoolOriginal, 100);

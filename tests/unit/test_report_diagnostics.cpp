@@ -60,7 +60,9 @@ TEST(Diagnostics, ReportHoldsTheWindowAsSeenTheTableInUseAndTheLastAims) {
          {std::string("program version: 0.0.0-test\r\n"), std::string("windows version: 10.0.19045\r\n"),
           std::string("status line: ") + text::StatusSnookerOriginal + "\r\n",
           std::string("process 4242, at 120,80, 800 x 462\r\n"), std::string("picture in use: built in, at 100 %\r\n"),
-          std::string("mouse hook held: no\r\n")})
+          std::string("mouse hook held: no, found removed and installed again 0 times\r\n"),
+          std::string("hotkeys held (F2..F9): no no no no no no no no\r\n"),
+          std::string("game runs above us: unknown\r\n")})
         EXPECT_NE(t.find(want), std::string::npos) << want << "\n" << t;
 
     // The aims, oldest first: the one that found the ball, then the one on cloth.
@@ -80,6 +82,35 @@ TEST(Diagnostics, ReportHoldsTheWindowAsSeenTheTableInUseAndTheLastAims) {
     ASSERT_EQ(f.desk.messages.size(), 1u);
     EXPECT_EQ(f.desk.messages[0].text, std::string(text::ReportSaved) + f.desk.reports.begin()->first);
     EXPECT_EQ(f.desk.messages[0].icon, MessageIcon::Information);
+}
+
+// What the system refused is in the report as the refusals found it.
+TEST(Diagnostics, TheReportTellsWhatTheSystemRefused) {
+    AimFixture f;
+    Refusals& r = f.state.refusals;
+    for (int id = 1; id <= 8; ++id) r.hotkeyHeld[id] = id != 1 && id != 6;  // F2 and F7 held by another program
+    r.hookReinstalls = 2;
+    r.cursorMovesRefused = 3;
+    r.cursorMoveRefused = true;
+    r.gameRights = GameRights::Above;
+    r.gameProcessRights = ProcessRights{true, false, true, 0x3000};
+    r.ownRights = ProcessRights{true, false, false, 0x2000};
+    r.gameAdvancedColour = AdvancedColour::On;
+    const std::string t = diagnosticsText(f.ctx, f.desk.facts);
+    for (const char* want : {"found removed and installed again 2 times\r\n",
+                             "hotkeys held (F2..F9): no yes yes yes yes no yes yes\r\n",
+                             "cursor moves refused: 3, the last one refused: yes\r\n",
+                             "game runs above us: yes\r\n",
+                             "rights, game: integrity 0x3000, elevated yes; ours: integrity 0x2000, elevated no\r\n",
+                             "advanced colour (HDR) on the game's monitor: on\r\n"})
+        EXPECT_NE(t.find(want), std::string::npos) << want << "\n" << t;
+    // The notice line as the player sees it, on one line.
+    const auto notice = t.find("notice line: ");
+    ASSERT_NE(notice, std::string::npos);
+    const std::string line = t.substr(notice, t.find("\r\n", notice) - notice);
+    EXPECT_NE(line.find("F2"), std::string::npos) << line;
+    EXPECT_NE(line.find("F7"), std::string::npos) << line;
+    EXPECT_NE(line.find("|"), std::string::npos) << line;
 }
 
 TEST(Diagnostics, ARefusedWriteIsToldAndLeavesNoReport) {

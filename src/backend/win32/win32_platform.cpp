@@ -13,7 +13,9 @@
 
 #include "backend/win32/file_read.h"
 #include "backend/win32/handles.h"
+#include "backend/win32/hook_liveness.h"
 #include "backend/win32/screen_copy.h"
+#include "backend/win32/system_facts.h"
 #include "backend/win32/timing.h"
 #include "backend/win32/utf.h"
 #include "backend/win32/window_dpi.h"
@@ -260,10 +262,14 @@ Point Win32Platform::cursorPos() {
     return Point{p.x, p.y};
 }
 
-void Win32Platform::setCursorPos(int x, int y) {
+bool Win32Platform::setCursorPos(int x, int y) {
     const LONGLONG called = loopTiming.inside ? counterNow() : 0;
-    SetCursorPos(x, y);
+    const bool moved = SetCursorPos(x, y) != 0;
     if (loopTiming.inside) loopTiming.cursorPlaced(called);
+    // A move the system takes and then does not make (a window of higher
+    // rights in front, the secure desktop) leaves the cursor elsewhere.
+    POINT at{};
+    return moved && GetCursorPos(&at) && at.x == x && at.y == y;
 }
 
 // --- timers ---
@@ -451,9 +457,13 @@ MessageAnswer Win32Platform::messageBox(const std::string& text, const std::stri
         case MessageIcon::Error: flags |= MB_ICONERROR; break;
         case MessageIcon::Information: flags |= MB_ICONINFORMATION; break;
     }
-    // Start-up messages come before the main window is shown: no owner then.
+    // Start-up messages come before the main window is shown: no owner then,
+    // and the box must come to the front by itself. Later boxes belong to the
+    // main window, raised while the player works with it; they take nothing
+    // from the game.
     HWND owner = main_ && IsWindowVisible(main_) ? main_ : nullptr;
-    const int answer = MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), flags | MB_SETFOREGROUND);
+    if (!owner) flags |= MB_SETFOREGROUND;
+    const int answer = MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), flags);
     if (answer == IDYES) return MessageAnswer::Yes;
     if (answer == IDNO) return MessageAnswer::No;
     return MessageAnswer::Ok;
@@ -479,6 +489,7 @@ LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lP
     // low-level hook that takes too long. Moves are left out: the rules use
     // none, and they come by the hundred. The event always goes on to the next
     // hook and to its window; nothing is swallowed.
+    countMouseHookCall();
     LARGE_INTEGER began{};
     const bool timed = hookTiming.enabled;
     if (timed) QueryPerformanceCounter(&began);
@@ -493,6 +504,27 @@ LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lP
     const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
     if (timed) hookTiming.record(began);
     return result;
+}
+
+AdvancedColour Win32Platform::advancedColour(WindowHandle w) {
+    return queryAdvancedColour(reinterpret_cast<HWND>(w));
+}
+
+ProcessRights Win32Platform::processRights(uint32_t processId) {
+    return processId != 0 ? queryProcessRights(processId) : ProcessRights{};
+}
+
+ProcessRights Win32Platform::ownProcessRights() { return queryProcessRights(GetCurrentProcessId()); }
+
+uint64_t Win32Platform::mouseHookCalls() { return mouseHookCallsSoFar(); }
+
+void Win32Platform::probeMouseHook() {
+    // A relative move by nothing: the cursor stays, and the windows get at
+    // most a move to where it already is.
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    SendInput(1, &input, sizeof input);
 }
 
 bool Win32Platform::installMouseHook() {

@@ -40,12 +40,15 @@ public:
     WindowRect windowRect(WindowHandle w) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
+    AdvancedColour advancedColour(WindowHandle w) override;
+    ProcessRights processRights(uint32_t processId) override;
+    ProcessRights ownProcessRights() override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override;
     Point cursorPos() override;
-    void setCursorPos(int x, int y) override;
+    bool setCursorPos(int x, int y) override;
     void setTimer(TimerId id, bool enabled) override;
     void createOverlay() override;
     void clearOverlay() override;
@@ -68,6 +71,8 @@ public:
                              MessageButtons buttons) override;
     bool installMouseHook() override;
     void removeMouseHook() override;
+    uint64_t mouseHookCalls() override;
+    void probeMouseHook() override;
     bool registerHotkey(int id, int virtualKey) override;
     void unregisterHotkey(int id) override;
     void terminateProcess() override;

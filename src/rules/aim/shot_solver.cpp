@@ -42,6 +42,19 @@ Point aimScreenPoint(const SharedState& state) {
                          aim.aimNudgeX, aim.aimNudgeY);
 }
 
+// Puts the cursor on a screen point, and keeps what the refusals need: a
+// refused move, or where our own move left the cursor (the hook sees none of it).
+void putCursor(Context& ctx, Point p) {
+    Refusals& r = ctx.state.refusals;
+    r.cursorMoveRefused = !ctx.platform.setCursorPos(p.x, p.y);
+    if (r.cursorMoveRefused) {
+        ++r.cursorMovesRefused;
+    } else {
+        r.cursorAtTick = p;
+        r.cursorAtTickKnown = true;
+    }
+}
+
 void takeAimPoints(AimState& aim, const std::array<int16_t, 7>& x, const std::array<int16_t, 7>& y) {
     std::copy(x.begin(), x.end(), aim.aimPointX);
     std::copy(y.begin(), y.end(), aim.aimPointY);
@@ -111,8 +124,7 @@ void placeCursorOnAim(Context& ctx) {
 
 void placeCursorOnPresentGame(Context& ctx) {
     if (!validSlot(ctx.state.aim.pocketIndex)) return;
-    const Point p = aimScreenPoint(ctx.state);
-    ctx.platform.setCursorPos(p.x, p.y);
+    putCursor(ctx, aimScreenPoint(ctx.state));
 }
 
 void saveAimPoint(Context& ctx) {
@@ -173,7 +185,7 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     aim.pocketIndex = plan.slot;
     // The cursor first: drawing the marks costs more than the rest of the aim
     // after the locate, and the player waits for the cursor, not the marks.
-    if (plan.placeCursor) ctx.platform.setCursorPos(plan.cursor.x, plan.cursor.y);
+    if (plan.placeCursor) putCursor(ctx, plan.cursor);
     saveAimPoint(ctx);
     record.found = true;
     record.centreX = tx;
@@ -261,7 +273,7 @@ void aimTrackingTick(Context& ctx) {
         const FollowPlan plan = planFollow(input.shot, cx, cy);
         takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
         aim.pocketIndex = plan.slot;
-        for (int i = 0; i < plan.cursorPlacements; ++i) platform.setCursorPos(plan.cursor.x, plan.cursor.y);
+        for (int i = 0; i < plan.cursorPlacements; ++i) putCursor(ctx, plan.cursor);
         saveAimPoint(ctx);
         drawMarks(platform, plan.marks);
         aim.aimActive = true;

@@ -46,13 +46,18 @@ void fineTune(Context& ctx, int dx, int dy) {
 }  // namespace
 
 void registerHotkey(Context& ctx, int id, int virtualKey) {
-    // A key another program holds is simply unavailable; the others still work.
-    ctx.platform.registerHotkey(id, virtualKey);
+    // A key another program holds is unavailable until it lets go; the others
+    // still work.
+    const bool held = ctx.platform.registerHotkey(id, virtualKey);
+    if (id >= 1 && id <= HotkeyCount) ctx.state.refusals.hotkeyHeld[id] = held;
 }
 
 void releaseHotkeys(Context& ctx) {
     // All eight, whatever was registered.
-    for (int id = 1; id <= HotkeyCount; ++id) ctx.platform.unregisterHotkey(id);
+    for (int id = 1; id <= HotkeyCount; ++id) {
+        ctx.platform.unregisterHotkey(id);
+        ctx.state.refusals.hotkeyHeld[id] = false;
+    }
 }
 
 void onHotkey(Context& ctx, int id) {

@@ -9,6 +9,7 @@
 #include "model/kinds.h"
 #include "model/texts.h"
 #include "rules/aim/learning.h"
+#include "rules/input/refusals.h"
 
 namespace velmora {
 
@@ -53,6 +54,30 @@ const char* awarenessName(DpiAwareness awareness) {
 }
 
 const char* yesNo(bool on) { return on ? "yes" : "no"; }
+
+std::string rightsText(const ProcessRights& rights) {
+    if (!rights.known) return rights.denied ? "not let read" : "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "integrity 0x%X, elevated %s", static_cast<unsigned>(rights.integrity),
+                  yesNo(rights.elevated));
+    return text;
+}
+
+const char* colourModeName(AdvancedColour mode) {
+    switch (mode) {
+        case AdvancedColour::On: return "on";
+        case AdvancedColour::Off: return "off";
+        case AdvancedColour::Unknown: break;
+    }
+    return "unknown";
+}
+
+// The notice's lines as one, for the report's line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = '|';
+    return text.empty() ? "(empty)" : text;
+}
 
 class Lines {
 public:
@@ -116,8 +141,20 @@ std::string diagnosticsText(const Context& ctx, const SystemFacts& facts) {
     }
     out.add("");
 
-    out.add("[input]");
-    out.addf("mouse hook held: %s", yesNo(state.mouseHookHandle != 0));
+    out.add("[what the system allows]");
+    const Refusals& r = state.refusals;
+    out.addf("mouse hook held: %s, found removed and installed again %d times", yesNo(state.mouseHookHandle != 0),
+             r.hookReinstalls);
+    std::string keys = "hotkeys held (F2..F9):";
+    for (int id = 1; id <= 8; ++id) keys += r.hotkeyHeld[id] ? " yes" : " no";
+    out.add(keys);
+    out.addf("cursor moves refused: %u, the last one refused: %s", static_cast<unsigned>(r.cursorMovesRefused),
+             yesNo(r.cursorMoveRefused));
+    out.add(std::string("game runs above us: ") +
+            (r.gameRights == GameRights::Above ? "yes" : r.gameRights == GameRights::NotAbove ? "no" : "unknown"));
+    out.add("rights, game: " + rightsText(r.gameProcessRights) + "; ours: " + rightsText(r.ownRights));
+    out.add(std::string("advanced colour (HDR) on the game's monitor: ") + colourModeName(r.gameAdvancedColour));
+    out.add("notice line: " + oneLine(refusalNotice(state)));
     out.add("");
 
     out.add("[settings on the panel]");

@@ -48,13 +48,23 @@ int decideScale(const WindowDpi& dpi, int windowWidth) {
 
 void adviseOnScale(Context& ctx) {
     SharedState& s = ctx.state;
-    const int percent = usableScale(s.scalePercent);
-    if (s.scaleAdviceGiven || percent == NativeScale || !s.kindRecognised) return;
-    // Set first: a tracking tick that runs while the message box is up must
-    // not show a second one.
-    s.scaleAdviceGiven = true;
-    const StoredSetting stored = ctx.platform.readSetting(KeyScaleAdvice);
-    if (stored.kind == StoredSetting::Kind::Text && stored.text == "1") return;
+    if (s.scaleAdvicePending == 0) {
+        const int percent = usableScale(s.scalePercent);
+        if (s.scaleAdviceGiven || percent == NativeScale || !s.kindRecognised) return;
+        // Set first: a tracking tick that runs while the message box is up must
+        // not show a second one.
+        s.scaleAdviceGiven = true;
+        const StoredSetting stored = ctx.platform.readSetting(KeyScaleAdvice);
+        if (stored.kind == StoredSetting::Kind::Text && stored.text == "1") return;
+        s.scaleAdvicePending = static_cast<int16_t>(percent);
+    }
+    // A box raised while the player is in the game would take the keyboard
+    // from it in the middle of a shot, or lie hidden behind it: the advice
+    // waits for the main window to be the active one, and the notice line
+    // says that it waits.
+    if (!ctx.ui.isActive()) return;
+    const int percent = s.scaleAdvicePending;
+    s.scaleAdvicePending = 0;
     // Remembered before it is shown, so the player is not asked again even if
     // the program ends while the box is open. A store that cannot be written
     // only means the advice comes again at the next start.

@@ -28,6 +28,8 @@ constexpr const char* KeyScaleAdvice = "dpiTip";
 // At a recognised layout shown at a scale other than 100 %: tells the player,
 // once ever, how to let the game draw itself at its own size. The store keeps
 // that it was told; a store without the value (an older program's) means not yet.
+// The box is raised only while the main window is active; until then the
+// advice waits in state.scaleAdvicePending.
 void adviseOnScale(Context& ctx);
 
 }  // namespace velmora

@@ -44,6 +44,9 @@ constexpr int TableOptionIds[TableOptionCount] = {IDC_TABLE_CUELINE, IDC_TABLE_C
                                                   IDC_TABLE_TWOCUSHION, IDC_TABLE_SMARTPOCKET};
 
 constexpr COLORREF Red = RGB(255, 0, 0);
+// The notice line: below the status field, above the first hint box, in amber.
+constexpr RECT NoticeAt{100, 88, 392, 127};
+constexpr COLORREF Amber = RGB(255, 196, 72);
 constexpr WPARAM AnyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
 
 // The preferred CJK faces, best first; the last is the one Linux/Wine setups have.
@@ -254,6 +257,9 @@ void MainWindow::createMainPanel() {
     label2_ = child(picture2_, WC_STATICW, nullptr, SS_NOTIFY, 308, 4, 29, 13, IDC_LABEL2);
     label3_ = child(picture2_, WC_STATICW, nullptr, SS_NOTIFY, 368, 4, 29, 13, IDC_LABEL3);
     labelSettings_ = child(picture2_, WC_STATICW, nullptr, SS_NOTIFY, 4, 224, 68, 15, IDC_LABELSETTINGS);
+    // Empty while nothing is refused; a line per refusal, wrapped at the field's width.
+    notice_ = child(picture2_, WC_STATICW, nullptr, SS_LEFT | SS_NOPREFIX, NoticeAt.left, NoticeAt.top,
+                    NoticeAt.right - NoticeAt.left, NoticeAt.bottom - NoticeAt.top, IDC_NOTICE);
 
     tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_,
@@ -476,6 +482,20 @@ void MainWindow::setLearningStatus(const std::string& utf8) {
     if (current != wide) SetWindowTextW(learnStatus_, wide.c_str());
 }
 
+void MainWindow::setNotice(const std::string& utf8) {
+    const std::wstring wide = widen(utf8);
+    // Written on every tracking tick: only a changed text is set.
+    const int length = GetWindowTextLengthW(notice_);
+    std::wstring current(static_cast<size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(notice_, current.data(), length + 1);
+    current.resize(static_cast<size_t>(std::max(got, 0)));
+    if (current == wide) return;
+    SetWindowTextW(notice_, wide.c_str());
+    InvalidateRect(notice_, nullptr, TRUE);
+}
+
+bool MainWindow::isActive() const { return hwnd_ != nullptr && GetForegroundWindow() == hwnd_; }
+
 void MainWindow::setPanelX(Panel panel, int x) {
     HWND window = panel == Panel::Main ? picture2_ : frame1_;
     (panel == Panel::Main ? mainX_ : settingsX_) = x;
@@ -563,7 +583,7 @@ LRESULT MainWindow::onSkinPanel(UINT msg, WPARAM wParam, LPARAM lParam) {
             MapWindowPoints(control, picture2_, &origin, 1);
             SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
             SetBkMode(dc, TRANSPARENT);
-            SetTextColor(dc, colourRef(SkinStatusTextColour));
+            SetTextColor(dc, control == notice_ ? Amber : colourRef(SkinStatusTextColour));
             return reinterpret_cast<LRESULT>(panelBrush_ ? panelBrush_.get() : GetStockObject(NULL_BRUSH));
         }
         case WM_SETCURSOR:

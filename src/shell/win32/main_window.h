@@ -53,6 +53,8 @@ public:
     void setStatus(const std::string& utf8) override;
     std::string status() const override;
     void setLearningStatus(const std::string& utf8) override;
+    void setNotice(const std::string& utf8) override;
+    bool isActive() const override;
     void setPanelX(Panel panel, int x) override;
     int panelX(Panel panel) const override;
     void setVisible(bool visible) override;
@@ -91,6 +93,7 @@ private:
     // Main panel: the skin with its texts, pre-rendered once; the same picture
     // is the brush its transparent children paint their background with.
     HWND picture2_ = nullptr, label1_ = nullptr, label2_ = nullptr, label3_ = nullptr, labelSettings_ = nullptr;
+    HWND notice_ = nullptr;
     DibSurface panel_;
     GdiObject<HBRUSH> panelBrush_;
     HWND tooltip_ = nullptr;
