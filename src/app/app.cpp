@@ -34,7 +34,7 @@ bool App::loadMainWindow() {
 
     // The depth is compared as text, so anything but exactly 32 (24, 16, or a
     // failed query reporting 0) is refused.
-    if (std::to_string(platform.displayBitsPerPixel()) != "32") {
+    if (platform.displayBitsPerPixel() != 32) {
         // Either answer ends the program: there is nothing to carry on with.
         platform.messageBox(text::ColourDepth, text::ColourDepthTitle, MessageIcon::Question,
                             MessageButtons::YesNo);

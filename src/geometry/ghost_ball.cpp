@@ -7,6 +7,12 @@
 
 namespace velmora {
 
+float distanceF(float ax, float ay, float bx, float by) {
+    const float dx = ax - bx;
+    const float dy = ay - by;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 double distance(double ax, double ay, double bx, double by) {
     const double dx = ax - bx;
     const double dy = ay - by;

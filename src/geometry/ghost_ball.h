@@ -21,5 +21,8 @@ GhostBallPoint ghostBallPoint(const GhostBallInput& in);
 
 // Euclidean distance between two points.
 double distance(double ax, double ay, double bx, double by);
+// The same in single precision, as the aim tick measures the cursor against
+// the ball and the aim points: its comparisons with float radii are made in float.
+float distanceF(float ax, float ay, float bx, float by);
 
 }  // namespace velmora

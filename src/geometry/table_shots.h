@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 
+#include "model/aim_input.h"
+
 namespace velmora {
 
 struct Spot {
@@ -39,7 +41,7 @@ bool pathTouches(Spot from, Spot to, Spot ball, double radius);
 // Cut angle limit of a makeable pot, in degrees: a thinner cut cannot be made.
 constexpr double CutLimitDegrees = 80.0;
 
-constexpr size_t MaxTableBalls = 32;
+constexpr size_t MaxTableBalls = TableBalls::Max;  // as many as a scan finds
 
 // One pocket as seen from the object ball, with or without a known cue ball.
 struct PotInput {

@@ -34,12 +34,6 @@ Mark line(Spot a, Spot b, uint32_t colour) {
                 colour);
 }
 
-float distanceF(float ax, float ay, float bx, float by) {
-    const float dx = ax - bx;
-    const float dy = ay - by;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 Spot targetSpot(const ShotInput& in) { return Spot{static_cast<double>(in.targetX), static_cast<double>(in.targetY)}; }
 Spot ballSpot(const TableBalls& balls, int i) {
     return Spot{static_cast<double>(balls.x[i]), static_cast<double>(balls.y[i])};

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "geometry/ghost_ball.h"
 #include "model/kinds.h"
 #include "rules/aim/aim_plan.h"
 #include "rules/aim/ball_locator.h"
@@ -26,12 +27,6 @@ bool validSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 uint32_t elapsedSince(Context& ctx, uint64_t started) {
     const uint64_t now = ctx.platform.nowMicroseconds();
     return now > started ? static_cast<uint32_t>(std::min<uint64_t>(now - started, UINT32_MAX)) : 0;
-}
-
-float distanceF(float ax, float ay, float bx, float by) {
-    const float dx = ax - bx;
-    const float dy = ay - by;
-    return std::sqrt(dx * dx + dy * dy);
 }
 
 // Where placeCursorOnAim puts the cursor, for a valid pocketIndex.

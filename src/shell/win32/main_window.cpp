@@ -394,7 +394,7 @@ void MainWindow::startWindowDrag() {
     // The system's move loop, as if the title bar had been grabbed; it ends
     // when the button is released.
     ReleaseCapture();
-    SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
+    SendMessageW(hwnd_, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);  // a move by the caption: drags with the mouse
 }
 
 void MainWindow::run(const std::function<void()>& action) {
