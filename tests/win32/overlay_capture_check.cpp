@@ -165,6 +165,8 @@ int wmain(int argc, wchar_t** argv) {
     pump(300);
     std::printf("overlay excluded from captures by the system: %s\n",
                 platform.overlay().excludedFromCapture() ? "yes" : "no");
+    std::printf("overlay found %s (%llu probe paints)\n", describeCopies(platform.overlay().inCopies()),
+                platform.overlay().probePaints());
 
     Image shot;
     platform.captureScreen(GameX, GameY, GameW, GameH, shot);
