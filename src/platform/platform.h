@@ -72,6 +72,10 @@ public:
     // minimised. Our own overlay is never shown in this sense, since every
     // capture lifts its marks. False for no window.
     virtual bool windowShown(WindowHandle w) = 0;
+    // Whether the window is minimised, as the system tells it (not from where
+    // its rectangle lies: a window may be parked at -32000 and shown, or
+    // minimised elsewhere). False for no window.
+    virtual bool windowMinimised(WindowHandle w) = 0;
 
     // Screen.
     virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen

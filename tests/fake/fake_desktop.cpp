@@ -79,7 +79,13 @@ WindowDpi FakeDesktop::windowDpi(WindowHandle h) {
 
 bool FakeDesktop::windowShown(WindowHandle h) {
     for (const FakeWindow& w : windows)
-        if (w.handle == h) return w.shown;
+        if (w.handle == h) return w.shown && !w.minimised;
+    return false;
+}
+
+bool FakeDesktop::windowMinimised(WindowHandle h) {
+    for (const FakeWindow& w : windows)
+        if (w.handle == h) return w.minimised;
     return false;
 }
 

@@ -19,6 +19,7 @@ struct FakeWindow {
     std::string title;
     WindowRect rect;
     bool shown = true;  // visible and not minimised
+    bool minimised = false;  // as the system tells it, wherever the rectangle lies
 };
 
 struct OverlayOp {
@@ -108,6 +109,7 @@ public:
     WindowRect windowRect(WindowHandle w) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
+    bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     // Row by row through captureScreen: each row counts as a capture.

@@ -160,6 +160,11 @@ bool Win32Platform::windowShown(WindowHandle w) {
     return IsWindowVisible(hwnd) && !IsIconic(hwnd);
 }
 
+bool Win32Platform::windowMinimised(WindowHandle w) {
+    const HWND hwnd = reinterpret_cast<HWND>(w);
+    return hwnd && IsIconic(hwnd);
+}
+
 // --- screen ---
 
 uint32_t Win32Platform::screenPixel(int x, int y) {

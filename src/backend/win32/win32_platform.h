@@ -37,6 +37,7 @@ public:
     WindowRect windowRect(WindowHandle w) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
+    bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;

@@ -16,9 +16,6 @@ namespace velmora {
 
 namespace {
 
-// The left edge the system gives a minimised top-level window.
-constexpr int32_t MinimisedLeft = -32000;
-
 struct Scan {
     Context* ctx;
     uint32_t processId;
@@ -95,9 +92,10 @@ std::string readWindowRect(Context& ctx, WindowHandle w) {
 
 bool isNotMinimised(Context& ctx) {
     const WindowHandle w = ctx.platform.findGameWindow();
-    // No window gives an all-zero rectangle, which counts as not minimised.
-    const WindowRect r = w != 0 ? ctx.platform.windowRect(w) : WindowRect{};
-    return r.left != MinimisedLeft;
+    // Asked of the system, not read from the rectangle: a minimised window
+    // lies at -32000 only as long as the shell parks it there, and a window
+    // parked there by its program is not minimised. No window: not minimised.
+    return w == 0 || !ctx.platform.windowMinimised(w);
 }
 
 namespace {
