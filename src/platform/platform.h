@@ -66,6 +66,12 @@ public:
     // Visits every top-level window in the system's order; returns when all were visited.
     virtual void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) = 0;
     virtual WindowRect windowRect(WindowHandle w) = 0;  // all zero for no window
+    // A point of the coordinates windowRect reported for the window, in screen
+    // pixels. Before Windows 8.1, with desktop composition on, the system may
+    // report a window it stretches for the display's scale in logical
+    // coordinates (an 800-wide game reads 800 at 150 %); everywhere else the
+    // point comes back as it is.
+    virtual Point logicalToPhysical(WindowHandle w, Point p) = 0;
     // The DPI facts of a window on the monitor it is on now; all unknown for no window.
     virtual WindowDpi windowDpi(WindowHandle w) = 0;
     // Whether the window hides what lies beneath its rectangle: shown and not

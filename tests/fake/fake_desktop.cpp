@@ -64,10 +64,30 @@ void FakeDesktop::enumTopLevelWindows(void (*step)(WindowHandle, void*), void* c
     for (WindowHandle h : handles) step(h, context);
 }
 
+namespace {
+
+int32_t scaled(int32_t v, int from, int to) {
+    return static_cast<int32_t>(std::lround(static_cast<double>(v) * to / from));
+}
+
+}  // namespace
+
 WindowRect FakeDesktop::windowRect(WindowHandle h) {
-    for (const FakeWindow& w : windows)
-        if (w.handle == h) return w.rect;
+    for (const FakeWindow& w : windows) {
+        if (w.handle != h) continue;
+        if (w.logicalAtPercent == 0) return w.rect;
+        const int p = w.logicalAtPercent;
+        return WindowRect{scaled(w.rect.left, p, 100), scaled(w.rect.top, p, 100), scaled(w.rect.right, p, 100),
+                          scaled(w.rect.bottom, p, 100)};
+    }
     return WindowRect{};
+}
+
+Point FakeDesktop::logicalToPhysical(WindowHandle h, Point p) {
+    for (const FakeWindow& w : windows)
+        if (w.handle == h && w.logicalAtPercent != 0)
+            return Point{scaled(p.x, 100, w.logicalAtPercent), scaled(p.y, 100, w.logicalAtPercent)};
+    return p;
 }
 
 WindowDpi FakeDesktop::windowDpi(WindowHandle h) {

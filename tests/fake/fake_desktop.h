@@ -20,6 +20,10 @@ struct FakeWindow {
     WindowRect rect;
     bool shown = true;  // visible and not minimised
     bool minimised = false;  // as the system tells it, wherever the rectangle lies
+    // Not 0: the system reports the rectangle in logical coordinates, the
+    // window's pixels divided by this scale (Windows before 8.1 with
+    // composition, a window it stretches); logicalToPhysical turns them back.
+    int logicalAtPercent = 0;
 };
 
 struct OverlayOp {
@@ -107,6 +111,7 @@ public:
     uint32_t windowProcessId(WindowHandle w) override;
     void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) override;
     WindowRect windowRect(WindowHandle w) override;
+    Point logicalToPhysical(WindowHandle w, Point p) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
     bool windowMinimised(WindowHandle w) override;

@@ -152,6 +152,11 @@ WindowRect Win32Platform::windowRect(WindowHandle w) {
     return WindowRect{r.left, r.top, r.right, r.bottom};
 }
 
+Point Win32Platform::logicalToPhysical(WindowHandle w, Point p) {
+    const POINT q = win32::logicalToPhysical(reinterpret_cast<HWND>(w), POINT{p.x, p.y});
+    return Point{q.x, q.y};
+}
+
 WindowDpi Win32Platform::windowDpi(WindowHandle w) { return queryWindowDpi(reinterpret_cast<HWND>(w)); }
 
 bool Win32Platform::windowShown(WindowHandle w) {
