@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/overlay_copies.h"
 
 namespace velmora {
 
@@ -111,6 +112,9 @@ public:
     // clear, mark and show, and every placement at another rectangle. Equal
     // counts mean the overlay shows what it showed.
     virtual uint64_t overlayChanges() const = 0;
+    // Whether screen copies show the overlay, as found out at start and at the
+    // last change of the display; copies leave it out or are guarded.
+    virtual OverlayInCopies overlayInCopies() const = 0;
 
     // Settings store (application and section are fixed by the caller).
     virtual StoredSetting readSetting(const char* key) = 0;

@@ -130,6 +130,7 @@ public:
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
     uint64_t overlayChanges() const override { return overlayChangeCount; }
+    OverlayInCopies overlayInCopies() const override { return copiesProbe.answer(); }
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;

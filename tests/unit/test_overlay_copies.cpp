@@ -262,8 +262,8 @@ TEST(OverlayCopies, AimsAndLearningAreTheSameWhetherCopiesShowTheOverlayOrNot) {
     leftOut.overlayLeftOutOfCopies = true;
     const Outcome a = playSession(shown), b = playSession(leftOut);
 
-    EXPECT_EQ(shown.copiesProbe.answer(), OverlayInCopies::Shown);
-    EXPECT_EQ(leftOut.copiesProbe.answer(), OverlayInCopies::LeftOut);
+    EXPECT_EQ(shown.overlayInCopies(), OverlayInCopies::Shown);
+    EXPECT_EQ(leftOut.overlayInCopies(), OverlayInCopies::LeftOut);
     // The session puts our marks into copies where they are shown, or the
     // comparison below would prove nothing.
     EXPECT_GT(shown.copiesMeetingMarks, 0);

@@ -53,6 +53,7 @@ public:
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
     uint64_t overlayChanges() const override;
+    OverlayInCopies overlayInCopies() const override { return overlay_.inCopies(); }
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
