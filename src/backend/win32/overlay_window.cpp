@@ -81,6 +81,7 @@ constexpr UINT ProbeLookMs = 20;
 // all (a frame or two of the compositor, a wait of the thread under Wine).
 constexpr ULONGLONG ProbeSettledMs = 600;
 constexpr unsigned long long ProbeLeastLooks = 3;
+constexpr int ProbeCoveredTries = 5;
 
 // Pixels along a line's longer axis per piece of what is kept beneath it.
 constexpr int LinePieceLength = 24;
@@ -168,19 +169,35 @@ void OverlayWindow::create() {
     startProbe();
 }
 
-// Shows the probe's pixel in the sentinel colour at the primary monitor's
-// bottom-right corner, where the game and our windows seldom are; the timer
-// looks at it from then on.
+// Shows the probe's pixel in the sentinel colour at the middle of the primary
+// monitor's top edge (the taskbar and its clock, topmost too, are mostly at
+// the bottom); the timer looks at it from then on.
 void OverlayWindow::startProbe() {
     if (!probe_) return;
     const OverlayInCopies before = copies_.answer();
-    probeAt_ = POINT{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+    probeAt_ = POINT{GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    probeCovered_ = 0;
+    paintProbe();
+    SetTimer(probe_, ProbeTimer, ProbeLookMs, nullptr);
+    answerKnown(before);
+}
+
+void OverlayWindow::paintProbe() {
     SetWindowPos(probe_, HWND_TOPMOST, probeAt_.x, probeAt_.y, 1, 1, SWP_NOACTIVATE | SWP_SHOWWINDOW);
     RedrawWindow(probe_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     copies_.painted();
     probePaintedAt_ = GetTickCount64();
-    SetTimer(probe_, ProbeTimer, ProbeLookMs, nullptr);
-    answerKnown(before);
+}
+
+// Whether a shown window above the probe's (another topmost one) covers its
+// pixel: then a copy without the sentinel tells nothing.
+bool OverlayWindow::probeCovered() const {
+    for (HWND w = GetWindow(probe_, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (w == hwnd_ || !IsWindowVisible(w) || IsIconic(w)) continue;
+        RECT r{};
+        if (GetWindowRect(w, &r) && PtInRect(&r, probeAt_)) return true;
+    }
+    return false;
 }
 
 void OverlayWindow::lookAtProbe() {
@@ -193,6 +210,18 @@ void OverlayWindow::lookAtProbe() {
     const bool settled =
         GetTickCount64() - probePaintedAt_ >= ProbeSettledMs && copies_.looks() + 1 >= ProbeLeastLooks;
     const OverlayInCopies before = copies_.answer();
+    if (!seen && settled && probeCovered()) {
+        // Raised and painted again, looked at afresh; a pixel that stays
+        // covered leaves the answer open, and copies guarded.
+        if (++probeCovered_ >= ProbeCoveredTries) {
+            KillTimer(probe_, ProbeTimer);
+            ShowWindow(probe_, SW_HIDE);
+            copies_.know(OverlayInCopies::Unknown);
+            return;
+        }
+        paintProbe();
+        return;
+    }
     if (!copies_.look(seen, settled)) return;
     KillTimer(probe_, ProbeTimer);
     ShowWindow(probe_, SW_HIDE);

@@ -79,6 +79,8 @@ private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void startProbe();
+    void paintProbe();
+    bool probeCovered() const;
     void lookAtProbe();
     void answerKnown(OverlayInCopies before);
     void paint();
@@ -104,6 +106,7 @@ private:
     HWND probe_ = nullptr;
     POINT probeAt_{0, 0};
     ULONGLONG probePaintedAt_ = 0;
+    int probeCovered_ = 0;  // times the probe's pixel was found covered
     CopiesProbe copies_;
     bool systemExcludes_ = false;  // the system confirmed it leaves the overlay out
     unsigned long long guardSentinels_ = 0, guardWaits_ = 0;
