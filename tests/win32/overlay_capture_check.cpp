@@ -234,6 +234,22 @@ int wmain(int argc, wchar_t** argv) {
                 count("wrong", wrong) + (tookOff ? ", marks taken off" : ", marks left alone"));
     }
 
+    // Right after a guarded read put the marks back, and again once they have
+    // settled: whichever the screen shows, a capture holds the window's pixels.
+    platform.clearOverlay();
+    drawMarks(platform, 5);
+    pump(150);
+    for (const bool settle : {false, true}) {
+        platform.overlay().beginCapture(RECT{GameX, GameY, GameX + GameW, GameY + 300});
+        platform.overlay().endCapture();
+        if (settle) pump(150);
+        platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+        r.check(differing(shot, pattern) == 0,
+                settle ? "capture once the marks put back have settled equals the window's pixels"
+                       : "capture right after the marks were put back equals the window's pixels",
+                count("differing", differing(shot, pattern)));
+    }
+
     // Pixel probes on mark pixels read what lies beneath.
     platform.clearOverlay();
     drawMarks(platform, 0);
