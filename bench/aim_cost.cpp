@@ -346,10 +346,12 @@ int wmain(int argc, wchar_t** argv) {
     const auto copyBox = [&] {
         platform.captureScreen(left + box.left, top + box.top, box.width(), box.height(), pictures.capture);
     };
-    // The guard above left nothing kept beneath the marks: each run here
-    // takes the slow way and keeps what it then sees.
+    // The guard above left nothing kept beneath the marks, and once they are
+    // back on the screen (a copy made before that sees the window's pixels
+    // and takes them as they stand) each run here takes the slow way and
+    // keeps what it then sees.
     rows.push_back(timeIt("copy, marks in the box, nothing kept", reps,
-                          [&] { overlay.beginCapture(screenBox), overlay.endCapture(); }, copyBox));
+                          [&] { overlay.beginCapture(screenBox), overlay.endCapture(), pump(); }, copyBox));
     const unsigned long long slowKept = overlay.keptCaptures() - kept, slowCleaned = overlay.cleanedCaptures() - cleaned;
     kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
     rows.push_back(timeIt("copy, marks in the box, kept beneath", reps, copyBox));
@@ -374,5 +376,8 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("captures that met marks, answered from what was kept / read again after the marks were taken off:\n"
                 "  copy, nothing kept %llu / %llu; copy, kept beneath %llu / %llu; aim, marks %llu / %llu\n",
                 slowKept, slowCleaned, fastKept, fastCleaned, aimKept, aimCleaned);
+    std::printf("overlay %s: %llu probe paints; the guard painted the sentinel %llu times and waited %llu times\n",
+                describeCopies(overlay.inCopies()), overlay.probePaints(), overlay.guardSentinelPaints(),
+                overlay.guardWaits());
     return located == reps && aimedPlain && aimedMarked ? 0 : 1;
 }

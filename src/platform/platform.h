@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/overlay_copies.h"
 
 namespace velmora {
 
@@ -96,6 +97,12 @@ public:
     // Visits every top-level window in the system's order; returns when all were visited.
     virtual void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) = 0;
     virtual WindowRect windowRect(WindowHandle w) = 0;  // all zero for no window
+    // A point of the coordinates windowRect reported for the window, in screen
+    // pixels. Before Windows 8.1, with desktop composition on, the system may
+    // report a window it stretches for the display's scale in logical
+    // coordinates (an 800-wide game reads 800 at 150 %); everywhere else the
+    // point comes back as it is.
+    virtual Point logicalToPhysical(WindowHandle w, Point p) = 0;
     // The DPI facts of a window on the monitor it is on now; all unknown for no window.
     virtual WindowDpi windowDpi(WindowHandle w) = 0;
     // Whether the window hides what lies beneath its rectangle: shown and not
@@ -108,6 +115,10 @@ public:
     // The rights of a process, and of our own.
     virtual ProcessRights processRights(uint32_t processId) = 0;
     virtual ProcessRights ownProcessRights() = 0;
+    // Whether the window is minimised, as the system tells it (not from where
+    // its rectangle lies: a window may be parked at -32000 and shown, or
+    // minimised elsewhere). False for no window.
+    virtual bool windowMinimised(WindowHandle w) = 0;
 
     // Screen.
     virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen
@@ -139,6 +150,9 @@ public:
     // clear, mark and show, and every placement at another rectangle. Equal
     // counts mean the overlay shows what it showed.
     virtual uint64_t overlayChanges() const = 0;
+    // Whether screen copies show the overlay, as found out at start and at the
+    // last change of the display; copies leave it out or are guarded.
+    virtual OverlayInCopies overlayInCopies() const = 0;
 
     // Settings store (application and section are fixed by the caller).
     virtual StoredSetting readSetting(const char* key) = 0;

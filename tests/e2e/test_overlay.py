@@ -202,6 +202,10 @@ def test_an_aim_under_the_last_aims_marks_lands_exactly(bench, monkeypatch, chan
     velmora.wait_exit()
     kept, again = capture_counts(timing)
     print(f"\ncaptures that met the marks: {kept} kept beneath, {again} read again")
+    # Wine's copies show the overlay: found out at start with one sentinel
+    # pixel, and the captures guarded.
+    found = re.search(r"overlay (.+?): probe paints=(\d+) guard sentinels=(\d+) guard waits=(\d+)", timing.read_text())
+    assert found and found.group(1) == "shown in screen copies" and found.group(2) == "1", timing.read_text()
     # The learner's reads of the window may meet the marks too: at least the
     # aim's capture is answered the way it must be.
     if change == "nothing":

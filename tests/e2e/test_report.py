@@ -65,6 +65,7 @@ def test_the_report_holds_the_window_the_table_and_the_last_aim(bench):
     assert "mouse hook held: yes, found removed and installed again 0 times\r\n" in text
     assert "hotkeys held (F2..F9): yes yes yes yes yes yes yes yes\r\n" in text
     assert "notice line: (empty)\r\n" in text
+    assert "our overlay in screen copies: shown in screen copies\r\n" in text  # as Wine copies it
     centre_rel = f"{TARGET[0]},{TARGET[1]}"
     assert re.search(rf"\| yes \| {centre_rel} \| 12\.60 \| {SLOT} \| {aimed[0]},{aimed[1]} \| \d+\r\n", text), text
 

@@ -1,7 +1,10 @@
 #include "fake/fake_desktop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
+#include "model/colours.h"
 #include "model/texts.h"
 
 namespace velmora {
@@ -61,10 +64,30 @@ void FakeDesktop::enumTopLevelWindows(void (*step)(WindowHandle, void*), void* c
     for (WindowHandle h : handles) step(h, context);
 }
 
+namespace {
+
+int32_t scaled(int32_t v, int from, int to) {
+    return static_cast<int32_t>(std::lround(static_cast<double>(v) * to / from));
+}
+
+}  // namespace
+
 WindowRect FakeDesktop::windowRect(WindowHandle h) {
-    for (const FakeWindow& w : windows)
-        if (w.handle == h) return w.rect;
+    for (const FakeWindow& w : windows) {
+        if (w.handle != h) continue;
+        if (w.logicalAtPercent == 0) return w.rect;
+        const int p = w.logicalAtPercent;
+        return WindowRect{scaled(w.rect.left, p, 100), scaled(w.rect.top, p, 100), scaled(w.rect.right, p, 100),
+                          scaled(w.rect.bottom, p, 100)};
+    }
     return WindowRect{};
+}
+
+Point FakeDesktop::logicalToPhysical(WindowHandle h, Point p) {
+    for (const FakeWindow& w : windows)
+        if (w.handle == h && w.logicalAtPercent != 0)
+            return Point{scaled(p.x, 100, w.logicalAtPercent), scaled(p.y, 100, w.logicalAtPercent)};
+    return p;
 }
 
 WindowDpi FakeDesktop::windowDpi(WindowHandle h) {
@@ -76,7 +99,7 @@ WindowDpi FakeDesktop::windowDpi(WindowHandle h) {
 
 bool FakeDesktop::windowShown(WindowHandle h) {
     for (const FakeWindow& w : windows)
-        if (w.handle == h) return w.shown;
+        if (w.handle == h) return w.shown && !w.minimised;
     return false;
 }
 
@@ -122,10 +145,49 @@ uint32_t FakeDesktop::toneMap(uint32_t colour) {
     return out;
 }
 
+bool FakeDesktop::windowMinimised(WindowHandle h) {
+    for (const FakeWindow& w : windows)
+        if (w.handle == h) return w.minimised;
+    return false;
+}
+
+long FakeDesktop::overlayIndex(int x, int y) const {
+    const int ox = x - overlayRect.left, oy = y - overlayRect.top;
+    if (ox < 0 || oy < 0 || ox >= overlaySurface.width || oy >= overlaySurface.height) return -1;
+    return static_cast<long>(oy) * overlaySurface.width + ox;
+}
+
+int32_t FakeDesktop::copiedPixel(int x, int y) const {
+    const int32_t c = screen.pixelAt(x, y);
+    if (c == PixelOutside || overlayLeftOutOfCopies || !overlayVisible) return c;
+    const long i = overlayIndex(x, y);
+    if (i < 0) return c;
+    const uint32_t mark = overlaySurface.pixels[static_cast<size_t>(i)];
+    return mark == OverlayKeyColour ? c : static_cast<int32_t>(mark);
+}
+
+// Every mark the overlay shows may be on the screen from now on, in its colour.
+void FakeDesktop::noteShownMarks() {
+    if (!copiesProbe.guarded() || !overlayVisible) return;
+    for (size_t i = 0; i < overlaySurface.pixels.size(); ++i)
+        if (overlaySurface.pixels[i] != OverlayKeyColour) {
+            markColours.note(i, overlaySurface.pixels[i]);
+            markColours.note(i, OverlayKeyColour);
+        }
+}
+
 uint32_t FakeDesktop::screenPixel(int x, int y) {
     if (!screen.contains(x, y)) return 0xFFFFFFFFu;
-    const uint32_t c = static_cast<uint32_t>(screen.pixelAt(x, y));
-    return toneMapped ? toneMap(c) : c;
+    const uint32_t seen = static_cast<uint32_t>(copiedPixel(x, y));
+    const long i = overlayIndex(x, y);
+    if (!copiesProbe.guarded() || i < 0 || !markColours.shows(static_cast<size_t>(i), seen))
+        return toneMapped ? toneMap(seen) : seen;
+    // One of our colours where one of our marks may be: read beneath them.
+    ++copiesMeetingMarks;
+    ++guardSentinelPaints;
+    guardWaits += 2;
+    const auto beneath = static_cast<uint32_t>(screen.pixelAt(x, y));
+    return toneMapped ? toneMap(beneath) : beneath;
 }
 
 void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
@@ -133,12 +195,31 @@ void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
     lastCapture = WindowRect{left, top, left + w, top + h};
     if (onCapture) onCapture();
     if (into.width != w || into.height != h) into = Image(w < 0 ? 0 : w, h < 0 ? 0 : h);
+    bool meetsMarks = false;
     for (int j = 0; j < into.height; ++j)
         for (int i = 0; i < into.width; ++i) {
-            int32_t c = screen.pixelAt(left + i, top + j);
+            const int32_t c = copiedPixel(left + i, top + j);
             const uint32_t v = c == PixelOutside ? 0u : static_cast<uint32_t>(c);
             into.set(i, j, toneMapped ? toneMap(v) : v);
+            if (meetsMarks || !copiesProbe.guarded() || c == PixelOutside) continue;
+            const long at = overlayIndex(left + i, top + j);
+            meetsMarks = at >= 0 && markColours.shows(static_cast<size_t>(at), static_cast<uint32_t>(c));
         }
+    if (!meetsMarks) return;
+    // The slow way: the marks off the screen, a wait for our own paint and one
+    // for the window beneath, a second copy, the marks back on.
+    ++copiesMeetingMarks;
+    ++guardSentinelPaints;
+    guardWaits += 2;
+    for (int j = 0; j < into.height; ++j)
+        for (int i = 0; i < into.width; ++i) {
+            const int32_t c = screen.pixelAt(left + i, top + j);
+            const uint32_t v = c == PixelOutside ? 0u : static_cast<uint32_t>(c);
+            into.set(i, j, toneMapped ? toneMap(v) : v);
+            const long at = overlayIndex(left + i, top + j);
+            if (at >= 0) markColours.forget(static_cast<size_t>(at));
+        }
+    noteShownMarks();
 }
 
 void FakeDesktop::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
@@ -166,34 +247,83 @@ void FakeDesktop::setTimer(TimerId id, bool enabled) { timers[static_cast<int>(i
 void FakeDesktop::createOverlay() {
     overlayCreated = true;
     calls.push_back("createOverlay");
+    // The sentinel pixel, read back at once: nothing lags in memory.
+    copiesProbe.painted();
+    copiesProbe.look(!overlayLeftOutOfCopies, true);
 }
 
 void FakeDesktop::clearOverlay() {
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Clear});
+    // The screen may show the cleared marks until it is seen without them.
+    std::fill(overlaySurface.pixels.begin(), overlaySurface.pixels.end(), OverlayKeyColour);
+}
+
+void FakeDesktop::drawOnSurface(int x, int y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= overlaySurface.width || y >= overlaySurface.height) return;
+    const size_t i = static_cast<size_t>(y) * overlaySurface.width + x;
+    overlaySurface.pixels[i] = colour;
+    if (copiesProbe.guarded() && overlayVisible) {
+        markColours.note(i, colour);
+        markColours.note(i, OverlayKeyColour);
+    }
 }
 
 void FakeDesktop::overlayCircle(float x, float y, float radius, uint32_t colour) {
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Circle, x, y, radius, 0, colour});
+    // A one-pixel outline: the pixels within half a pixel of the circle.
+    const int x0 = static_cast<int>(std::floor(x - radius - 1)), x1 = static_cast<int>(std::ceil(x + radius + 1));
+    const int y0 = static_cast<int>(std::floor(y - radius - 1)), y1 = static_cast<int>(std::ceil(y + radius + 1));
+    for (int j = y0; j <= y1; ++j)
+        for (int i = x0; i <= x1; ++i)
+            if (std::fabs(std::hypot(i - x, j - y) - radius) <= 0.5f) drawOnSurface(i, j, colour);
 }
 
 void FakeDesktop::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Line, x1, y1, x2, y2, colour});
+    // Bresenham's line, its last point left out.
+    int ax = static_cast<int>(std::nearbyint(x1)), ay = static_cast<int>(std::nearbyint(y1));
+    const int bx = static_cast<int>(std::nearbyint(x2)), by = static_cast<int>(std::nearbyint(y2));
+    const int dx = std::abs(bx - ax), dy = -std::abs(by - ay), sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+    int err = dx + dy;
+    while (ax != bx || ay != by) {
+        drawOnSurface(ax, ay, colour);
+        const int e2 = 2 * err;
+        if (e2 >= dy) err += dy, ax += sx;
+        if (e2 <= dx) err += dx, ay += sy;
+    }
 }
 
 void FakeDesktop::showOverlay() {
     overlayVisible = true;
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Show});
+    noteShownMarks();
 }
 
 void FakeDesktop::placeOverlay(int left, int top, int width, int height) {
     const WindowRect rect{left, top, left + width, top + height};
     if (rect.left != overlayRect.left || rect.top != overlayRect.top || rect.right != overlayRect.right ||
-        rect.bottom != overlayRect.bottom)
+        rect.bottom != overlayRect.bottom) {
         ++overlayChangeCount;
+        // Marks shown at the old place are taken off the screen first (the
+        // slow way), and what the surface keeps shows at the new place.
+        if (copiesProbe.guarded() && overlayVisible) {
+            bool any = false;
+            for (size_t i = 0; i < overlaySurface.pixels.size() && !any; ++i) any = markColours.any(i);
+            if (any) ++guardSentinelPaints, guardWaits += 2;
+        }
+        Image surface(std::max(width, 1), std::max(height, 1), OverlayKeyColour);
+        for (int j = 0; j < std::min(surface.height, overlaySurface.height); ++j)
+            for (int i = 0; i < std::min(surface.width, overlaySurface.width); ++i)
+                surface.set(i, j, overlaySurface.pixels[static_cast<size_t>(j) * overlaySurface.width + i]);
+        overlaySurface = surface;
+        markColours.resize(surface.width, surface.height);
+        overlayRect = WindowRect{left, top, left + surface.width, top + surface.height};
+        noteShownMarks();
+    }
     overlayRect = rect;
     overlayLog.push_back({OverlayOp::Kind::Place, float(left), float(top), float(width), float(height)});
 }

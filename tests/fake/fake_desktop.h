@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/main_window_view.h"
+#include "platform/overlay_copies.h"
 
 namespace velmora {
 
@@ -18,6 +19,11 @@ struct FakeWindow {
     std::string title;
     WindowRect rect;
     bool shown = true;  // visible and not minimised
+    bool minimised = false;  // as the system tells it, wherever the rectangle lies
+    // Not 0: the system reports the rectangle in logical coordinates, the
+    // window's pixels divided by this scale (Windows before 8.1 with
+    // composition, a window it stretches); logicalToPhysical turns them back.
+    int logicalAtPercent = 0;
 };
 
 struct OverlayOp {
@@ -112,6 +118,22 @@ public:
     int dpiQueries = 0;      // windowDpi calls
     uint64_t overlayChangeCount = 0;  // as overlayChanges() tells it
 
+    // --- what screen copies show of the overlay ---
+    // Copies leave the overlay out (Windows 7 without CAPTUREBLT, a window
+    // excluded from capture) or, switched off, show its marks over the screen
+    // as Wine and Windows 8 do. Either way the desktop guards its copies as the
+    // Windows layer does: it finds out at createOverlay with one sentinel pixel,
+    // counts a colour as a mark only where a mark of that colour was shown, and
+    // where a copy shows one it takes the marks off (a sentinel paint and two
+    // waits, which cost nothing here) and copies again.
+    bool overlayLeftOutOfCopies = true;
+    CopiesProbe copiesProbe;
+    MarkColours markColours;     // per overlay pixel
+    Image overlaySurface;        // what the overlay draws: the key colour where nothing
+    int guardSentinelPaints = 0;
+    int guardWaits = 0;
+    int copiesMeetingMarks = 0;  // copies (and pixel reads) that showed a mark of ours
+
     // Called on every yield, as the message loop would run pending messages.
     std::function<void()> onYield;
     // Called at the start of every screen capture: what changes on the screen
@@ -127,8 +149,10 @@ public:
     uint32_t windowProcessId(WindowHandle w) override;
     void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) override;
     WindowRect windowRect(WindowHandle w) override;
+    Point logicalToPhysical(WindowHandle w, Point p) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
+    bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     // Row by row through captureScreen: each row counts as a capture.
@@ -147,6 +171,7 @@ public:
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
     uint64_t overlayChanges() const override { return overlayChangeCount; }
+    OverlayInCopies overlayInCopies() const override { return copiesProbe.answer(); }
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
@@ -169,6 +194,14 @@ public:
     bool yield() override;
 
 private:
+    // The screen at (x, y) as a copy shows it, the overlay's marks included
+    // where copies show them; PixelOutside off the screen.
+    int32_t copiedPixel(int x, int y) const;
+    // The overlay pixel under screen (x, y); -1 where none.
+    long overlayIndex(int x, int y) const;
+    void noteShownMarks();
+    void drawOnSurface(int x, int y, uint32_t colour);
+
     WindowHandle nextHandle_ = 0x100;
 };
 

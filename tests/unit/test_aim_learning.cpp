@@ -195,7 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"window_lower_than_the_picture", [](Rig& r) { resize(r, 800, 463); }, false},
         ConditionCase{"window_narrower_than_the_picture", [](Rig& r) { resize(r, 799, 600); }, false},
         ConditionCase{"game_minimised",
-                      [](Rig& r) { r.desk.windows[0].rect = WindowRect{-32000, -32000, -31840, -31970}; }, false},
+                      [](Rig& r) {
+                          r.desk.windows[0].rect = WindowRect{-32000, -32000, -31840, -31970};
+                          r.desk.windows[0].minimised = true;
+                      },
+                      false},
         ConditionCase{"game_closed", [](Rig& r) { r.desk.windows.clear(); }, false}),
     [](const ::testing::TestParamInfo<ConditionCase>& info) { return std::string(info.param.name); });
 

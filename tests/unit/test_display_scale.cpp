@@ -279,6 +279,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrackingAtAScale,
                                            TickCase{PoolOriginal, 150}, TickCase{PoolEnlarged, 150},
                                            TickCase{PoolOriginal, 175}, TickCase{SnookerOriginal, 200}));
 
+// Windows before 8.1 with composition on may report the stretched window's
+// rectangle in logical coordinates: 800 wide at 150 %, and its corner divided
+// by the scale too. Turned into pixels, the probes land on the stretched
+// table, the scale follows from the width, and the overlay lies over it.
+TEST(TrackingAtAScale, ARectangleReportedInLogicalCoordinatesIsTakenInPixels) {
+    const TickCase cases[] = {{PoolOriginal, 125}, {SnookerEnlarged, 150}, {PoolEnlarged, 200}};
+    for (const TickCase& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " at " + std::to_string(c.percent));
+        ScaledGame g;
+        g.state.scaleAdviceGiven = true;
+        g.left = 300;
+        g.top = 150;
+        g.show(c.kind, c.percent);
+        g.desk.windows.back().logicalAtPercent = c.percent;
+        const WindowRect reported = g.desk.windowRect(g.game);
+        ASSERT_EQ(reported.right - reported.left, kindFacts(c.kind).width == 800 ? 800 : 1024);
+        ASSERT_EQ(reported.left, g.left * 100 / c.percent);
+
+        trackingTick(g.ctx);
+        EXPECT_EQ(g.state.currentKind, c.kind);
+        EXPECT_EQ(g.state.scalePercent, c.percent);
+        EXPECT_EQ(g.ui.statusText, std::string(kindFacts(c.kind).status) + "（" + std::to_string(c.percent) + "%）");
+        EXPECT_EQ(g.state.gameWindow.left, g.left);
+        EXPECT_EQ(g.state.gameWindow.top, g.top);
+        EXPECT_EQ(g.state.gameWindow.width, scaledSize(kindFacts(c.kind).width == 800 ? 800 : 1024, c.percent));
+        EXPECT_EQ(g.desk.overlayRect.left, g.left);
+        EXPECT_EQ(g.desk.overlayRect.top, g.top);
+        EXPECT_EQ(g.state.geometry.pocketX[3], kindFactsAt(c.kind, c.percent).facts.pocketX[3]);
+    }
+}
+
 TEST(TrackingAtAScale, AStretchedWindowIsFollowedPastHelperWindowsThatDoNotQualify) {
     ScaledGame g;
     g.state.scaleAdviceGiven = true;
@@ -563,6 +594,7 @@ struct LearningRig {
     std::unique_ptr<App> app;
     int left = 40, top = 30;
     uint64_t seed = 7;
+    int logicalAt = 0;  // the game's rectangle reported in logical coordinates at this scale
 
     void start() {
         app = std::make_unique<App>(desk, ui);
@@ -584,8 +616,10 @@ struct LearningRig {
                     if ((i - bx) * (i - bx) + (j - by) * (j - by) <= 12.6 * 12.6) window.set(i, j, BallColour);
         const Image shown = stretchSmooth(window, 125);
         desk.paint(shown, left, top);
-        if (desk.windows.empty())
+        if (desk.windows.empty()) {
             desk.addWindow(GamePid, text::GameTitle, WindowRect{left, top, left + shown.width, top + shown.height});
+            desk.windows.back().logicalAtPercent = logicalAt;
+        }
     }
 
     void play() {
@@ -599,8 +633,13 @@ struct LearningRig {
     }
 };
 
-TEST(LearningAtScale, LearnsIntoAFileOfItsOwnAndAimsOnTheStretchedTable) {
+// Also with the game's rectangle reported in logical coordinates: each
+// learning step finds the window where the tracking tick left it.
+class LearningAtScale : public ::testing::TestWithParam<int> {};
+
+TEST_P(LearningAtScale, LearnsIntoAFileOfItsOwnAndAimsOnTheStretchedTable) {
     LearningRig r;
+    r.logicalAt = GetParam();
     r.desk.cursor = Point{1390, 990};
     r.start();
     r.moment({});
@@ -647,6 +686,11 @@ TEST(LearningAtScale, LearnsIntoAFileOfItsOwnAndAimsOnTheStretchedTable) {
     again.app->onTimer(TimerId::Timer1);
     EXPECT_EQ(again.app->pictures().source[PoolOriginal], PictureSource::Learned);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, LearningAtScale, ::testing::Values(0, 125),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 0 ? "InPixels" : "InLogicalCoordinates");
+                         });
 
 }  // namespace
 }  // namespace velmora

@@ -22,6 +22,7 @@ const ReportFile* fileNamed(const std::vector<ReportFile>& files, const char* na
 
 TEST(Diagnostics, ReportHoldsTheWindowAsSeenTheTableInUseAndTheLastAims) {
     AimFixture f;
+    f.desk.createOverlay();  // and finds out that copies leave it out
     f.snookerPockets();
     f.desk.microsPerReading = 250;  // each clock reading 250 µs after the last
     f.ui.statusText = text::StatusSnookerOriginal;
@@ -62,7 +63,8 @@ TEST(Diagnostics, ReportHoldsTheWindowAsSeenTheTableInUseAndTheLastAims) {
           std::string("process 4242, at 120,80, 800 x 462\r\n"), std::string("picture in use: built in, at 100 %\r\n"),
           std::string("mouse hook held: no, found removed and installed again 0 times\r\n"),
           std::string("hotkeys held (F2..F9): no no no no no no no no\r\n"),
-          std::string("game runs above us: unknown\r\n")})
+          std::string("game runs above us: unknown\r\n"),
+          std::string("our overlay in screen copies: left out of screen copies\r\n")})
         EXPECT_NE(t.find(want), std::string::npos) << want << "\n" << t;
 
     // The aims, oldest first: the one that found the ball, then the one on cloth.

@@ -60,6 +60,7 @@ TEST(TrackingTick, GameMinimised) {
     r.state.gameWindow = GameWindow{0, 10, 20, 800, 600};
     r.desk.setTimer(TimerId::Tzd, true);
     r.desk.addWindow(GamePid, text::GameTitle, WindowRect{-32000, -32000, -31840, -31973});
+    r.desk.windows[0].minimised = true;
     r.state.currentKind = PoolOriginal;
     r.state.geometry.pocketX[1] = 56;
 
@@ -93,8 +94,34 @@ TEST(TrackingTick, GameShownEnablesAimTrackingAndFollowsTheWindow) {
 
     // Minimised afterwards: Tzd goes off again.
     r.desk.windows[0].rect = WindowRect{-32000, -32000, -31840, -31973};
+    r.desk.windows[0].minimised = true;
     trackingTick(r.ctx);
     EXPECT_FALSE(r.desk.timerEnabled(TimerId::Tzd));
+}
+
+// Minimised is what the system says of the window, not where its rectangle
+// lies: a shell may keep a minimised window's rectangle on the desktop, and a
+// program may park a shown window at -32000.
+TEST(TrackingTick, MinimisedIsAskedOfTheSystemNotReadFromTheRectangle) {
+    struct Case {
+        const char* name;
+        WindowRect rect;
+        bool minimised;
+        bool tracked;
+    } const cases[] = {
+        {"minimised, rectangle on the desktop", rectOf(112, 84, 160, 27), true, false},
+        {"minimised at -32000", WindowRect{-32000, -32000, -31840, -31973}, true, false},
+        {"shown, parked at -32000", rectOf(-32000, 84, 800, 629), false, true},
+        {"shown", rectOf(112, 84, 800, 629), false, true},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.desk.addWindow(GamePid, text::GameTitle, c.rect);
+        r.desk.windows[0].minimised = c.minimised;
+        trackingTick(r.ctx);
+        EXPECT_EQ(r.desk.timerEnabled(TimerId::Tzd), c.tracked) << c.name;
+        EXPECT_EQ(r.ui.statusText == text::StatusMinimised, !c.tracked) << c.name;
+    }
 }
 
 struct W {

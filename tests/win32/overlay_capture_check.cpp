@@ -165,6 +165,8 @@ int wmain(int argc, wchar_t** argv) {
     pump(300);
     std::printf("overlay excluded from captures by the system: %s\n",
                 platform.overlay().excludedFromCapture() ? "yes" : "no");
+    std::printf("overlay found %s (%llu probe paints)\n", describeCopies(platform.overlay().inCopies()),
+                platform.overlay().probePaints());
 
     Image shot;
     platform.captureScreen(GameX, GameY, GameW, GameH, shot);
@@ -230,6 +232,22 @@ int wmain(int argc, wchar_t** argv) {
                 shown ? "rows and pixels read across marks on the screen: the marks taken off, the window's pixels read"
                       : "rows and pixels read where cleared marks were: the window's pixels, no marks taken off",
                 count("wrong", wrong) + (tookOff ? ", marks taken off" : ", marks left alone"));
+    }
+
+    // Right after a guarded read put the marks back, and again once they have
+    // settled: whichever the screen shows, a capture holds the window's pixels.
+    platform.clearOverlay();
+    drawMarks(platform, 5);
+    pump(150);
+    for (const bool settle : {false, true}) {
+        platform.overlay().beginCapture(RECT{GameX, GameY, GameX + GameW, GameY + 300});
+        platform.overlay().endCapture();
+        if (settle) pump(150);
+        platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+        r.check(differing(shot, pattern) == 0,
+                settle ? "capture once the marks put back have settled equals the window's pixels"
+                       : "capture right after the marks were put back equals the window's pixels",
+                count("differing", differing(shot, pattern)));
     }
 
     // Pixel probes on mark pixels read what lies beneath.

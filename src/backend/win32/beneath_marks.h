@@ -11,9 +11,9 @@
 // restored and the overlay takes the slow, exact path (its marks off the
 // screen, a wait for the window beneath to repaint, a fresh copy).
 //
-// A shown pixel at which the capture holds a colour the overlay never puts on
-// the screen (no mark's, nor the key's or the sentinel's of its slow read)
-// shows no mark of ours (the program runs on 32-bit displays only, where the
+// A shown pixel at which the capture holds a colour the overlay never put on
+// the screen there (no mark's painted at that pixel, nor the key's or the
+// sentinel's of its slow read) shows no mark of ours (the program runs on 32-bit displays only, where the
 // marks' colours reach the screen exactly): the window beneath has repainted
 // it, and the capture is right there as it stands. This is what a shot leaves behind: the last
 // aim's marks cleared, the game repainted where they were, the balls moved.
@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
+
+#include "platform/overlay_copies.h"
 
 namespace velmora::win32 {
 
@@ -51,6 +53,10 @@ struct BeneathLayers {
     // sentinel of its slow read.
     const uint32_t* ours = nullptr;
     int oursCount = 0;
+    // When given: per pixel, the colours actually painted there, which alone
+    // count as ours at that pixel (a white game pixel is not a mark where no
+    // white mark was painted).
+    const MarkColours* colours = nullptr;
 };
 
 struct BeneathBox {
@@ -59,7 +65,8 @@ struct BeneathBox {
 
 namespace beneath_detail {
 
-inline bool isOurs(const BeneathLayers& l, uint32_t colour) {
+inline bool isOurs(const BeneathLayers& l, size_t i, uint32_t colour) {
+    if (l.colours) return l.colours->shows(i, colour);
     colour &= 0x00FFFFFFu;
     for (int i = 0; i < l.oursCount; ++i)
         if ((l.ours[i] & 0x00FFFFFFu) == colour) return true;
@@ -183,7 +190,7 @@ inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capt
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (!l.shown[i] || !isOurs(l, at(x, y))) continue;
+            if (!l.shown[i] || !isOurs(l, i, at(x, y))) continue;
             ++shownPixels;
             const uint32_t own = l.stamp[i];
             if (own == 0) return -1;
@@ -205,7 +212,7 @@ inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capt
     for (int y = b.top; y < b.bottom; ++y)
         for (int x = b.left; x < b.right; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (l.shown[i] && isOurs(l, at(x, y))) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
+            if (l.shown[i] && isOurs(l, i, at(x, y))) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
         }
     return shownPixels;
 }

@@ -5,13 +5,21 @@
 // the screen with the picture of the empty table (a red ring left around the
 // last ball would look like part of the next one). Where the system supports
 // it (Windows 10 2004 and later) the overlay is excluded from captures and
-// nothing else is needed. Elsewhere (older Windows, Wine) a capture sees the
+// nothing else is needed. Where that is not asked for, the program finds out
+// at start, and again whenever the display changes, whether copies show the
+// overlay at all: a one-pixel window like it paints the sentinel colour, and
+// copies of that pixel are looked at on a timer, never waited for. Windows 7
+// leaves layered windows out of a copy made without CAPTUREBLT (ours are): a
+// copy there, too, is taken as it stands, with no guard, no wait and no
+// sentinel. Elsewhere (Windows 8, Wine) a capture sees the
 // marks, and merely hiding the overlay for the read is not enough: the window
 // beneath repaints the uncovered pixels when its own process gets to it, so
 // for a while the screen still shows the old marks there (under X11 nothing
 // repaints them but the owner). So the surface keeps a mask of every pixel at
 // which the screen may show one of our marks, and before a read of a screen
-// rectangle that touches the mask, clean() takes the marks off the screen and
+// rectangle that touches the mask where the copy shows a colour painted at
+// that very pixel (the game's own white is no mark where no white mark was
+// painted), clean() takes the marks off the screen and
 // *observes* the screen until it shows what lies beneath:
 //   1. paint exactly the masked pixels in a sentinel colour, and wait until the
 //      screen shows the sentinel at all of them (our own paint has landed);
@@ -66,6 +74,15 @@ constexpr DWORD RepaintDeadlineMs = 500;
 
 constexpr DWORD ExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE
 
+constexpr wchar_t ProbeClass[] = L"VelmoraCopiesProbe";
+constexpr UINT_PTR ProbeTimer = 1;
+constexpr UINT ProbeLookMs = 20;
+// Long past the time a paint takes to reach a copy where it reaches one at
+// all (a frame or two of the compositor, a wait of the thread under Wine).
+constexpr ULONGLONG ProbeSettledMs = 600;
+constexpr unsigned long long ProbeLeastLooks = 3;
+constexpr int ProbeCoveredTries = 5;
+
 // Pixels along a line's longer axis per piece of what is kept beneath it.
 constexpr int LinePieceLength = 24;
 
@@ -102,6 +119,7 @@ DibSurface& screenScratch() {
 OverlayWindow::OverlayWindow(HINSTANCE instance) : instance_(instance), ours_{KeySurface, SentinelSurface} {}
 
 OverlayWindow::~OverlayWindow() {
+    if (probe_) DestroyWindow(probe_);
     if (hwnd_) DestroyWindow(hwnd_);
 }
 
@@ -132,6 +150,101 @@ void OverlayWindow::create() {
     SetLayeredWindowAttributes(hwnd_, OverlayKeyColour, 0, LWA_COLORKEY);
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     excludeFromCapture();
+    if (systemExcludes_) {
+        copies_.know(OverlayInCopies::LeftOut);
+        return;
+    }
+    // The same styles as the overlay's, one pixel of it in the sentinel
+    // colour; shown only while it finds out.
+    WNDCLASSEXW probeClass{};
+    probeClass.cbSize = sizeof(probeClass);
+    probeClass.lpfnWndProc = probeProc;
+    probeClass.hInstance = instance_;
+    probeClass.lpszClassName = ProbeClass;
+    RegisterClassExW(&probeClass);
+    probe_ = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                             ProbeClass, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance_, this);
+    if (!probe_) return;  // unknown: copies are guarded
+    SetLayeredWindowAttributes(probe_, OverlayKeyColour, 0, LWA_COLORKEY);
+    startProbe();
+}
+
+// Shows the probe's pixel in the sentinel colour at the middle of the primary
+// monitor's top edge (the taskbar and its clock, topmost too, are mostly at
+// the bottom); the timer looks at it from then on.
+void OverlayWindow::startProbe() {
+    if (!probe_) return;
+    const OverlayInCopies before = copies_.answer();
+    probeAt_ = POINT{GetSystemMetrics(SM_CXSCREEN) / 2, 0};
+    probeCovered_ = 0;
+    paintProbe();
+    SetTimer(probe_, ProbeTimer, ProbeLookMs, nullptr);
+    answerKnown(before);
+}
+
+void OverlayWindow::paintProbe() {
+    SetWindowPos(probe_, HWND_TOPMOST, probeAt_.x, probeAt_.y, 1, 1, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    RedrawWindow(probe_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    copies_.painted();
+    probePaintedAt_ = GetTickCount64();
+}
+
+// Whether a shown window above the probe's (another topmost one) covers its
+// pixel: then a copy without the sentinel tells nothing.
+bool OverlayWindow::probeCovered() const {
+    for (HWND w = GetWindow(probe_, GW_HWNDPREV); w; w = GetWindow(w, GW_HWNDPREV)) {
+        if (w == hwnd_ || !IsWindowVisible(w) || IsIconic(w)) continue;
+        RECT r{};
+        if (GetWindowRect(w, &r) && PtInRect(&r, probeAt_)) return true;
+    }
+    return false;
+}
+
+void OverlayWindow::lookAtProbe() {
+    if (!copies_.running()) return;
+    DibSurface& screen = screenScratch();
+    if (!screen.atLeast(1, 1)) return;
+    copyFromScreen(screen.dc(), 0, 0, 1, 1, probeAt_.x, probeAt_.y);
+    GdiFlush();
+    const bool seen = (screen.bits()[0] & 0x00FFFFFFu) == SentinelSurface;
+    const bool settled =
+        GetTickCount64() - probePaintedAt_ >= ProbeSettledMs && copies_.looks() + 1 >= ProbeLeastLooks;
+    const OverlayInCopies before = copies_.answer();
+    if (!seen && settled && probeCovered()) {
+        // Raised and painted again, looked at afresh; a pixel that stays
+        // covered leaves the answer open, and copies guarded.
+        if (++probeCovered_ >= ProbeCoveredTries) {
+            KillTimer(probe_, ProbeTimer);
+            ShowWindow(probe_, SW_HIDE);
+            copies_.know(OverlayInCopies::Unknown);
+            return;
+        }
+        paintProbe();
+        return;
+    }
+    if (!copies_.look(seen, settled)) return;
+    KillTimer(probe_, ProbeTimer);
+    ShowWindow(probe_, SW_HIDE);
+    answerKnown(before);
+}
+
+// Copies are guarded from the moment they may show the overlay: what the
+// overlay shows now counts as shown, with nothing known beneath. Where they
+// leave it out, nothing is kept.
+void OverlayWindow::answerKnown(OverlayInCopies before) {
+    const bool wasGuarded = before != OverlayInCopies::LeftOut;
+    if (wasGuarded == copies_.guarded()) return;
+    onScreen_.forgetAll();
+    onScreenBox_ = RECT{0, 0, 0, 0};
+    std::fill(shown_.begin(), shown_.end(), 0);
+    std::fill(stamp_.begin(), stamp_.end(), 0);
+    pending_.clear();
+    lastCaptureStamp_ = 0;
+    if (copies_.guarded() && visible_ && bits_) {
+        noteShown(RECT{0, 0, width_, height_});
+        GdiFlush();
+        recordBeneath(beneathLayers(), BeneathBox{0, 0, width_, height_}, nullptr, 0, 0);
+    }
 }
 
 void OverlayWindow::excludeFromCapture() {
@@ -156,7 +269,7 @@ void OverlayWindow::excludeFromCapture() {
     if (!setAffinity(hwnd_, ExcludeFromCapture)) return;  // Wine: not supported
     DWORD now = 0;
     if (getAffinity(hwnd_, &now) && now == ExcludeFromCapture) {
-        excluded_ = true;
+        systemExcludes_ = true;
     } else {
         setAffinity(hwnd_, 0);  // not what we asked for: fall back to the guard
     }
@@ -181,7 +294,7 @@ void OverlayWindow::resizeSurface(int width, int height) {
     bits_ = surface_.bits();
     width_ = width;
     height_ = height;
-    onScreen_.assign(static_cast<size_t>(width) * height, 0);
+    onScreen_.resize(width, height);
     onScreenBox_ = RECT{0, 0, 0, 0};
     shown_.assign(static_cast<size_t>(width) * height, 0);
     beneath_.assign(static_cast<size_t>(width) * height, 0);
@@ -191,7 +304,7 @@ void OverlayWindow::resizeSurface(int width, int height) {
 
 BeneathLayers OverlayWindow::beneathLayers() {
     return BeneathLayers{width_,        height_,      bits_,        KeySurface, shown_.data(), beneath_.data(),
-                         stamp_.data(), ours_.data(), static_cast<int>(ours_.size())};
+                         stamp_.data(), ours_.data(), static_cast<int>(ours_.size()), &onScreen_};
 }
 
 uint32_t OverlayWindow::nextStamp() {
@@ -221,7 +334,7 @@ void OverlayWindow::invalidate(RECT box) {
 
 // Marks drawn in box (overlay-relative) are to be kept beneath when painted.
 void OverlayWindow::notePending(RECT box) {
-    if (excluded_) return;
+    if (!copies_.guarded()) return;
     box = intersect(RECT{box.left - BeneathRing, box.top - BeneathRing, box.right + BeneathRing,
                          box.bottom + BeneathRing},
                     RECT{0, 0, width_, height_});
@@ -244,17 +357,21 @@ void OverlayWindow::notePending(RECT box) {
 }
 
 void OverlayWindow::noteShown(RECT box) {
-    if (excluded_ || !visible_ || !bits_) return;
+    if (!copies_.guarded() || !visible_ || !bits_) return;
     box = intersect(box, RECT{0, 0, width_, height_});
     if (emptyRect(box)) return;
     GdiFlush();
     RECT found{0, 0, 0, 0};
     for (int y = box.top; y < box.bottom; ++y) {
         const uint32_t* row = bits_ + static_cast<size_t>(y) * width_;
-        uint8_t* mask = onScreen_.data() + static_cast<size_t>(y) * width_;
+        const size_t at = static_cast<size_t>(y) * width_;
         for (int x = box.left; x < box.right; ++x) {
-            if ((row[x] & 0x00FFFFFFu) == KeySurface) continue;
-            mask[x] = 1;
+            const uint32_t colour = row[x] & 0x00FFFFFFu;
+            if (colour == KeySurface) continue;
+            // The mark's colour, and the key it turns to when cleared or
+            // taken off for a read.
+            onScreen_.note(at + x, colour);
+            onScreen_.note(at + x, KeySurface);
             found = unite(found, RECT{x, y, x + 1, y + 1});
         }
     }
@@ -349,14 +466,14 @@ void OverlayWindow::place(int left, int top, int width, int height) {
     left_ = left;
     top_ = top;
     if (width != width_ || height != height_) resizeSurface(width, height);
-    std::fill(onScreen_.begin(), onScreen_.end(), 0);
+    onScreen_.forgetAll();
     onScreenBox_ = RECT{0, 0, 0, 0};
     // What was kept lay under the old place. The window shows its surface at
     // the new place at once: marks there count as shown, nothing known beneath.
     std::fill(shown_.begin(), shown_.end(), 0);
     std::fill(stamp_.begin(), stamp_.end(), 0);
     lastCaptureStamp_ = 0;
-    if (!excluded_ && visible_ && bits_) {
+    if (copies_.guarded() && visible_ && bits_) {
         GdiFlush();
         recordBeneath(beneathLayers(), BeneathBox{0, 0, width_, height_}, nullptr, 0, 0);
     }
@@ -371,7 +488,7 @@ void OverlayWindow::paint() {
         // Every mark drawn since the last paint is pending, and its box was
         // invalidated: it lies in r. Each mark pixel the screen shows has been
         // shown (and, where the screen could be read, kept beneath) before.
-        if (!excluded_ && visible_ && !pending_.empty()) {
+        if (copies_.guarded() && visible_ && !pending_.empty()) {
             const LONGLONG began = counterNow();
             GdiFlush();  // the surface is read below
             // One stamp for the paint: the boxes' pixels are witnesses of each
@@ -397,7 +514,7 @@ void OverlayWindow::paint() {
             pending_.clear();
         }
         // Hidden, the marks are not shown by this paint: they stay pending.
-        if (excluded_) pending_.clear();
+        if (!copies_.guarded()) pending_.clear();
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
     }
     EndPaint(hwnd_, &ps);
@@ -438,27 +555,24 @@ bool OverlayWindow::mayShowMarkAt(int x, int y) const {
     y -= top_;
     if (x < onScreenBox_.left || x >= onScreenBox_.right || y < onScreenBox_.top || y >= onScreenBox_.bottom)
         return false;
-    return onScreen_[static_cast<size_t>(y) * width_ + x] != 0;
+    return onScreen_.any(static_cast<size_t>(y) * width_ + x);
 }
 
 bool OverlayWindow::showsMarkIn(int x, int y, const uint32_t* pixels, int width) const {
-    if (excluded_) return false;
+    if (!copies_.guarded()) return false;
     const int ry = y - top_;
     if (ry < onScreenBox_.top || ry >= onScreenBox_.bottom) return false;
     const int from = std::max(x - left_, static_cast<int>(onScreenBox_.left));
     const int to = std::min(x - left_ + width, static_cast<int>(onScreenBox_.right));
-    const uint8_t* mask = onScreen_.data() + static_cast<size_t>(ry) * width_;
-    for (int rx = from; rx < to; ++rx) {
-        if (!mask[rx]) continue;
-        const uint32_t colour = pixels[rx - (x - left_)] & 0x00FFFFFFu;
-        if (std::find(ours_.begin(), ours_.end(), colour) != ours_.end()) return true;
-    }
+    const size_t row = static_cast<size_t>(ry) * width_;
+    for (int rx = from; rx < to; ++rx)
+        if (onScreen_.shows(row + rx, pixels[rx - (x - left_)])) return true;
     return false;
 }
 
 void OverlayWindow::beginCapture(const RECT& screen) {
     capturing_ = false;
-    if (excluded_ || emptyRect(onScreenBox_)) return;
+    if (!copies_.guarded() || emptyRect(onScreenBox_)) return;
     RECT box = intersect(RECT{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_},
                          onScreenBox_);
     if (emptyRect(box)) return;
@@ -484,7 +598,7 @@ void OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
     const RECT marked = intersect(relative, onScreenBox_);
     // The part of the read over the overlay, and where it starts in bits.
     const RECT over = intersect(relative, RECT{0, 0, width_, height_});
-    if (excluded_ || emptyRect(over)) {
+    if (!copies_.guarded() || emptyRect(over)) {
         copy();
         return;
     }
@@ -568,13 +682,14 @@ bool OverlayWindow::clean(RECT box) {
     bool any = false;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (onScreen_[static_cast<size_t>(y + box.top) * width_ + x + box.left]) {
+            if (onScreen_.any(static_cast<size_t>(y + box.top) * width_ + x + box.left)) {
                 block[static_cast<size_t>(y) * w + x] = SentinelSurface;
                 any = true;
             }
     if (!any) return true;
 
     ++marksTakenOff_;
+    ++guardSentinels_;
     presentRect(box, block.data(), w);
     bool seen = waitForScreen(box, true);
     std::fill(block.begin(), block.end(), KeySurface);
@@ -582,7 +697,7 @@ bool OverlayWindow::clean(RECT box) {
     seen = waitForScreen(box, false) && seen;
 
     for (int y = box.top; y < box.bottom; ++y) {
-        std::fill_n(onScreen_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
+        for (int x = box.left; x < box.right; ++x) onScreen_.forget(static_cast<size_t>(y) * width_ + x);
         std::fill_n(shown_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
     }
     return seen;
@@ -594,6 +709,7 @@ bool OverlayWindow::waitForScreen(const RECT& box, bool wantSentinel) {
     const int w = box.right - box.left, h = box.bottom - box.top;
     DibSurface& screen = screenScratch();
     if (!screen.atLeast(w, h)) return false;
+    ++guardWaits_;
     // Pixels off every monitor are never shown, so never change.
     const RECT desktop = virtualScreen();
     const ULONGLONG deadline = GetTickCount64() + (wantSentinel ? OwnPaintDeadlineMs : RepaintDeadlineMs);
@@ -604,11 +720,11 @@ bool OverlayWindow::waitForScreen(const RECT& box, bool wantSentinel) {
         for (int y = 0; y < h && done; ++y) {
             const int sy = top_ + box.top + y;
             if (sy < desktop.top || sy >= desktop.bottom) continue;
-            const uint8_t* mask = onScreen_.data() + static_cast<size_t>(y + box.top) * width_ + box.left;
+            const size_t mask = static_cast<size_t>(y + box.top) * width_ + box.left;
             const uint32_t* row = screen.bits() + static_cast<size_t>(y) * screen.width();
             for (int x = 0; x < w; ++x) {
                 const int sx = left_ + box.left + x;
-                if (!mask[x] || sx < desktop.left || sx >= desktop.right) continue;
+                if (!onScreen_.any(mask + x) || sx < desktop.left || sx >= desktop.right) continue;
                 if (((row[x] & 0x00FFFFFFu) == SentinelSurface) != wantSentinel) {
                     done = false;
                     break;
@@ -626,6 +742,45 @@ bool OverlayWindow::waitForScreen(const RECT& box, bool wantSentinel) {
         // only when its thread waits.
         MsgWaitForMultipleObjectsEx(0, nullptr, 1, 0, 0);
     }
+}
+
+LRESULT CALLBACK OverlayWindow::probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<OverlayWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+            break;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            SetPixelV(dc, 0, 0, SentinelColour);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_TIMER:
+            if (self && wParam == ProbeTimer) {
+                self->lookAtProbe();
+                return 0;
+            }
+            break;
+        // Another monitor layout, depth or compositor may show or leave out
+        // layered windows otherwise: found out afresh.
+        case WM_DISPLAYCHANGE:
+        case WM_DWMCOMPOSITIONCHANGED:
+            if (self) self->startProbe();
+            break;
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK OverlayWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

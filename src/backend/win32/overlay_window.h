@@ -10,6 +10,7 @@
 
 #include "backend/win32/beneath_marks.h"
 #include "backend/win32/handles.h"
+#include "platform/overlay_copies.h"
 
 namespace velmora::win32 {
 
@@ -29,8 +30,20 @@ public:
     void show();
     void place(int left, int top, int width, int height);
 
-    // True when the system leaves the overlay out of screen captures.
-    bool excludedFromCapture() const { return excluded_; }
+    // True when screen copies are known to leave the overlay out: the system
+    // was asked to (Windows 10 2004 and later), or a sentinel pixel of a
+    // window like it never showed in a copy (Windows 7). Copies are then taken
+    // as they stand: no guard, no wait, no sentinel.
+    bool excludedFromCapture() const { return !copies_.guarded(); }
+    // Whether the overlay shows in screen copies, as far as found out; asked
+    // again whenever the display changes.
+    OverlayInCopies inCopies() const { return copies_.answer(); }
+    // Pixels painted in the sentinel colour: one per look at whether the
+    // overlay shows in copies, and one per capture that took marks off the
+    // screen; and the waits of those captures for the screen to show it.
+    unsigned long long probePaints() const { return copies_.paints(); }
+    unsigned long long guardSentinelPaints() const { return guardSentinels_; }
+    unsigned long long guardWaits() const { return guardWaits_; }
     // Whether screen pixel (x, y) may show one of our marks right now.
     bool mayShowMarkAt(int x, int y) const;
     // Whether a row of `width` screen pixels read from (x, y) on, `pixels` in
@@ -64,6 +77,12 @@ public:
 
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void startProbe();
+    void paintProbe();
+    bool probeCovered() const;
+    void lookAtProbe();
+    void answerKnown(OverlayInCopies before);
     void paint();
     HPEN penFor(uint32_t colour);
     void resizeSurface(int width, int height);
@@ -82,6 +101,15 @@ private:
 
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
+    // A one-pixel window like the overlay, shown only while it finds out
+    // whether the overlay shows in copies.
+    HWND probe_ = nullptr;
+    POINT probeAt_{0, 0};
+    ULONGLONG probePaintedAt_ = 0;
+    int probeCovered_ = 0;  // times the probe's pixel was found covered
+    CopiesProbe copies_;
+    bool systemExcludes_ = false;  // the system confirmed it leaves the overlay out
+    unsigned long long guardSentinels_ = 0, guardWaits_ = 0;
     DibSurface surface_;
     HDC memory_ = nullptr;      // surface_'s DC
     uint32_t* bits_ = nullptr;  // surface_'s pixels: top-down, 0x00RRGGBB
@@ -92,12 +120,12 @@ private:
     int width_ = 0, height_ = 0;
     int left_ = 0, top_ = 0;
     bool visible_ = false;
-    bool excluded_ = false;
     bool marked_ = false;  // something was drawn since the last clear
 
-    // Pixels (overlay-relative) at which the screen may show a mark of ours:
-    // marks shown since the last time the screen was seen without them there.
-    std::vector<uint8_t> onScreen_;
+    // Pixels (overlay-relative) at which the screen may show a mark of ours,
+    // with the colours painted there: marks shown since the last time the
+    // screen was seen without them there.
+    MarkColours onScreen_;
     RECT onScreenBox_{0, 0, 0, 0};
     RECT captureBox_{0, 0, 0, 0};
     bool capturing_ = false;

@@ -154,12 +154,22 @@ WindowRect Win32Platform::windowRect(WindowHandle w) {
     return WindowRect{r.left, r.top, r.right, r.bottom};
 }
 
+Point Win32Platform::logicalToPhysical(WindowHandle w, Point p) {
+    const POINT q = win32::logicalToPhysical(reinterpret_cast<HWND>(w), POINT{p.x, p.y});
+    return Point{q.x, q.y};
+}
+
 WindowDpi Win32Platform::windowDpi(WindowHandle w) { return queryWindowDpi(reinterpret_cast<HWND>(w)); }
 
 bool Win32Platform::windowShown(WindowHandle w) {
     const HWND hwnd = reinterpret_cast<HWND>(w);
     if (!hwnd || hwnd == overlay_.hwnd()) return false;
     return IsWindowVisible(hwnd) && !IsIconic(hwnd);
+}
+
+bool Win32Platform::windowMinimised(WindowHandle w) {
+    const HWND hwnd = reinterpret_cast<HWND>(w);
+    return hwnd && IsIconic(hwnd);
 }
 
 // --- screen ---
@@ -556,6 +566,10 @@ void Win32Platform::terminateProcess() {
         const int length = std::snprintf(line, sizeof line, "overlay captures meeting marks: kept=%llu read_again=%llu\r\n",
                                          overlay_.keptCaptures(), overlay_.cleanedCaptures());
         if (length > 0) appendToFile(loopTiming.path, line, std::min<int>(length, sizeof line - 1));
+        const int guard = std::snprintf(line, sizeof line, "overlay %s: probe paints=%llu guard sentinels=%llu guard waits=%llu\r\n",
+                                        describeCopies(overlay_.inCopies()), overlay_.probePaints(),
+                                        overlay_.guardSentinelPaints(), overlay_.guardWaits());
+        if (guard > 0) appendToFile(loopTiming.path, line, std::min<int>(guard, sizeof line - 1));
     }
     loopTiming.report();
     ExitProcess(0);

@@ -38,11 +38,13 @@ public:
     uint32_t windowProcessId(WindowHandle w) override;
     void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) override;
     WindowRect windowRect(WindowHandle w) override;
+    Point logicalToPhysical(WindowHandle w, Point p) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
     AdvancedColour advancedColour(WindowHandle w) override;
     ProcessRights processRights(uint32_t processId) override;
     ProcessRights ownProcessRights() override;
+    bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
@@ -57,6 +59,7 @@ public:
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
     uint64_t overlayChanges() const override;
+    OverlayInCopies overlayInCopies() const override { return overlay_.inCopies(); }
     StoredSetting readSetting(const char* key) override;
     bool writeSetting(const char* key, const std::string& value) override;
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;

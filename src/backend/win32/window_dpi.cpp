@@ -16,6 +16,9 @@ using GetWindowDpiAwarenessContextFn = HANDLE(WINAPI*)(HWND);
 using GetAwarenessFromDpiAwarenessContextFn = int(WINAPI*)(HANDLE);
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+using LogicalToPhysicalPointFn = BOOL(WINAPI*)(HWND, POINT*);
+using DwmIsCompositionEnabledFn = HRESULT(WINAPI*)(BOOL*);
+using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
 
 struct DpiCalls {
     GetWindowDpiAwarenessContextFn windowContext = nullptr;
@@ -46,7 +49,42 @@ const DpiCalls& calls() {
     return found;
 }
 
+// Before Windows 8.1 (6.3), with the calls that turn logical points into
+// pixels, or null everywhere else; looked up once.
+struct LogicalCalls {
+    LogicalToPhysicalPointFn toPhysical = nullptr;
+    DwmIsCompositionEnabledFn compositionOn = nullptr;
+};
+
+const LogicalCalls& logicalCalls() {
+    static const LogicalCalls found = [] {
+        LogicalCalls c;
+        const auto rtlGetVersion = lookUp<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+        OSVERSIONINFOW version{};
+        version.dwOSVersionInfoSize = sizeof(version);
+        if (!rtlGetVersion || rtlGetVersion(&version) != 0) return c;
+        const bool before81 =
+            version.dwMajorVersion < 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion < 3);
+        if (!before81) return c;
+        c.toPhysical = lookUp<LogicalToPhysicalPointFn>(GetModuleHandleW(L"user32.dll"), "LogicalToPhysicalPoint");
+        HMODULE dwm = LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        c.compositionOn = lookUp<DwmIsCompositionEnabledFn>(dwm, "DwmIsCompositionEnabled");
+        return c;
+    }();
+    return found;
+}
+
 }  // namespace
+
+POINT logicalToPhysical(HWND hwnd, POINT p) {
+    const LogicalCalls& c = logicalCalls();
+    if (hwnd == nullptr || c.toPhysical == nullptr || c.compositionOn == nullptr) return p;
+    // The player may switch composition off and on (Windows 7's basic theme).
+    BOOL on = FALSE;
+    if (FAILED(c.compositionOn(&on)) || !on) return p;
+    POINT q = p;
+    return c.toPhysical(hwnd, &q) ? q : p;
+}
 
 WindowDpi queryWindowDpi(HWND hwnd) {
     WindowDpi dpi;

@@ -11,4 +11,11 @@ namespace velmora::win32 {
 
 WindowDpi queryWindowDpi(HWND hwnd);
 
+// A point of the coordinates GetWindowRect gave for hwnd, in screen pixels.
+// Before Windows 8.1 with desktop composition on, the system stretches a
+// window that is not DPI aware and may give its rectangle in logical
+// coordinates: LogicalToPhysicalPoint (looked up at run time) turns them into
+// pixels. Elsewhere the point is already in pixels and comes back unchanged.
+POINT logicalToPhysical(HWND hwnd, POINT p);
+
 }  // namespace velmora::win32

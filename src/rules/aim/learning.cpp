@@ -17,6 +17,7 @@
 #include "assets/table_art.h"
 #include "model/kinds.h"
 #include "model/texts.h"
+#include "rules/tracking/game_window.h"
 
 namespace velmora {
 
@@ -99,7 +100,7 @@ void aboveStep(WindowHandle w, void* context) {
         return;
     }
     if (!scan->platform->windowShown(w)) return;
-    const WindowRect r = scan->platform->windowRect(w);
+    const WindowRect r = windowRectInPixels(*scan->platform, w);
     if (r.right <= r.left || r.bottom <= r.top) return;
     scan->hidden->push_back(WindowRect{r.left - scan->left, r.top - scan->top, r.right - scan->left, r.bottom - scan->top});
 }
@@ -269,7 +270,7 @@ bool learnFromScreen(Context& ctx) {
     learning.sample = sampleOf(ctx.pictures.learningCapture, model.height());
     // The window moved, or the game changed its layout, since the tick looked:
     // the copy is not the recognised table in its place.
-    const WindowRect now = ctx.platform.windowRect(game);
+    const WindowRect now = windowRectInPixels(ctx.platform, game);
     if (now.left != gw.left || now.top != gw.top) {
         learning.pause = LearningPause::Moved;
         return false;

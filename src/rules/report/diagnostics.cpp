@@ -8,6 +8,7 @@
 #include "assets/bmp.h"
 #include "model/kinds.h"
 #include "model/texts.h"
+#include "platform/overlay_copies.h"
 #include "rules/aim/learning.h"
 #include "rules/input/refusals.h"
 
@@ -155,6 +156,7 @@ std::string diagnosticsText(const Context& ctx, const SystemFacts& facts) {
     out.add("rights, game: " + rightsText(r.gameProcessRights) + "; ours: " + rightsText(r.ownRights));
     out.add(std::string("advanced colour (HDR) on the game's monitor: ") + colourModeName(r.gameAdvancedColour));
     out.add("notice line: " + oneLine(refusalNotice(state)));
+    out.add(std::string("our overlay in screen copies: ") + describeCopies(ctx.platform.overlayInCopies()));
     out.add("");
 
     out.add("[settings on the panel]");

@@ -16,9 +16,6 @@ namespace velmora {
 
 namespace {
 
-// The left edge the system gives a minimised top-level window.
-constexpr int32_t MinimisedLeft = -32000;
-
 struct Scan {
     Context* ctx;
     uint32_t processId;
@@ -77,8 +74,15 @@ std::string rectText(int left, int top, int width, int height) {
            std::to_string(height) + " ";
 }
 
+WindowRect windowRectInPixels(Platform& platform, WindowHandle w) {
+    const WindowRect r = platform.windowRect(w);
+    const Point topLeft = platform.logicalToPhysical(w, Point{r.left, r.top});
+    const Point bottomRight = platform.logicalToPhysical(w, Point{r.right, r.bottom});
+    return WindowRect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 std::string readWindowRect(Context& ctx, WindowHandle w) {
-    const WindowRect r = ctx.platform.windowRect(w);
+    const WindowRect r = windowRectInPixels(ctx.platform, w);
     GameWindow& gw = ctx.state.gameWindow;
     // GameWindow keeps 16-bit coordinates. A rectangle beyond that range (a huge
     // virtual desktop, or a bogus rectangle) is clamped to the nearest edge of
@@ -95,9 +99,10 @@ std::string readWindowRect(Context& ctx, WindowHandle w) {
 
 bool isNotMinimised(Context& ctx) {
     const WindowHandle w = ctx.platform.findGameWindow();
-    // No window gives an all-zero rectangle, which counts as not minimised.
-    const WindowRect r = w != 0 ? ctx.platform.windowRect(w) : WindowRect{};
-    return r.left != MinimisedLeft;
+    // Asked of the system, not read from the rectangle: a minimised window
+    // lies at -32000 only as long as the shell parks it there, and a window
+    // parked there by its program is not minimised. No window: not minimised.
+    return w == 0 || !ctx.platform.windowMinimised(w);
 }
 
 namespace {

@@ -1,0 +1,285 @@
+// Whether screen copies show the overlay (platform/overlay_copies.h), and the
+// guard around copies in both cases: where copies leave the overlay out they
+// are taken as they stand, with no sentinel and no wait; where they show it,
+// only a colour painted at a pixel counts as a mark there. Aims and learning
+// run the same either way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "assets/table_art.h"
+#include "fake/fake_desktop.h"
+#include "fake/splitmix.h"
+#include "model/colours.h"
+#include "model/kinds.h"
+#include "model/texts.h"
+#include "platform/overlay_copies.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t White = 0xFFFFFF;
+
+// --- which colours count as ours at a pixel ------------------------------------
+
+TEST(MarkColours, OnlyAColourPaintedAtAPixelIsOneOfOursThere) {
+    MarkColours marks;
+    marks.resize(4, 1);
+    marks.note(0, ColourRed);
+    marks.note(1, ColourTangent);  // the tangent line is drawn in white
+    marks.note(2, ColourRed);
+    marks.note(2, ColourCyan);
+
+    struct Case {
+        size_t pixel;
+        uint32_t seen;
+        bool ours;
+    } const cases[] = {
+        {0, ColourRed, true},
+        {0, White, false},  // the cue ball under a red ring: the game's own white
+        {0, ColourCyan, false},
+        {1, White, true},
+        {1, ColourRed, false},
+        {2, ColourRed, true},
+        {2, ColourCyan, true},
+        {2, 0xFF000000u | ColourCyan, true},  // the top byte of a copy is ignored
+        {3, ColourRed, false},  // nothing painted there
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(marks.shows(c.pixel, c.seen), c.ours) << "pixel " << c.pixel << " seen " << std::hex << c.seen;
+
+    marks.forget(2);
+    EXPECT_FALSE(marks.any(2));
+    EXPECT_FALSE(marks.shows(2, ColourRed));
+    EXPECT_TRUE(marks.shows(0, ColourRed)) << "forgetting one pixel leaves the others";
+    marks.forgetAll();
+    EXPECT_FALSE(marks.any(0) || marks.any(1));
+}
+
+TEST(MarkColours, PastThePalettesRoomEveryColourCountsAsOurs) {
+    MarkColours marks;
+    marks.resize(40, 1);
+    for (uint32_t k = 0; k < 40; ++k) marks.note(k, 0x100000u + k);
+    EXPECT_TRUE(marks.shows(0, 0x100000u));
+    EXPECT_FALSE(marks.shows(0, 0x100001u)) << "within the room, colours stay apart";
+    // A colour with no room of its own: slower copies, never a mark taken for the game.
+    EXPECT_TRUE(marks.shows(39, 0x100027u));
+    EXPECT_TRUE(marks.shows(39, White));
+}
+
+// --- finding out ---------------------------------------------------------------
+
+TEST(CopiesProbe, TheSentinelShownOrNeverShownDecides) {
+    CopiesProbe probe;
+    EXPECT_EQ(probe.answer(), OverlayInCopies::Unknown);
+    EXPECT_TRUE(probe.guarded()) << "copies are guarded until it is known";
+    EXPECT_FALSE(probe.look(true, false)) << "no look before a paint";
+
+    probe.painted();
+    EXPECT_FALSE(probe.look(false, false)) << "not shown yet, but it may still show";
+    EXPECT_EQ(probe.answer(), OverlayInCopies::Unknown);
+    EXPECT_TRUE(probe.look(true, false));
+    EXPECT_EQ(probe.answer(), OverlayInCopies::Shown);
+    EXPECT_TRUE(probe.guarded());
+    EXPECT_FALSE(probe.running());
+
+    // The display changed: asked again, guarded meanwhile, left out in the end.
+    probe.painted();
+    EXPECT_EQ(probe.answer(), OverlayInCopies::Unknown);
+    EXPECT_FALSE(probe.look(false, false));
+    EXPECT_TRUE(probe.look(false, true));
+    EXPECT_EQ(probe.answer(), OverlayInCopies::LeftOut);
+    EXPECT_FALSE(probe.guarded());
+    EXPECT_EQ(probe.paints(), 2u);
+    EXPECT_STREQ(describeCopies(probe.answer()), "left out of screen copies");
+
+    CopiesProbe told;
+    told.know(OverlayInCopies::LeftOut);
+    EXPECT_FALSE(told.guarded());
+    EXPECT_EQ(told.paints(), 0u) << "known from the system: no sentinel painted";
+}
+
+// --- the desktop's copies -------------------------------------------------------
+
+// An overlay over a plain screen, shown, with marks drawn.
+struct Desk {
+    FakeDesktop desk{300, 200, 0x204020};
+    explicit Desk(bool leftOut) {
+        desk.overlayLeftOutOfCopies = leftOut;
+        desk.createOverlay();
+        desk.placeOverlay(0, 0, 300, 200);
+        desk.clearOverlay();
+        desk.showOverlay();
+    }
+    Image copy(int l, int t, int w, int h) {
+        Image img;
+        desk.captureScreen(l, t, w, h, img);
+        return img;
+    }
+};
+
+TEST(OverlayCopies, LeftOutCopiesAreTakenAsTheyStand) {
+    Desk d(true);
+    EXPECT_EQ(d.desk.copiesProbe.answer(), OverlayInCopies::LeftOut);
+    d.desk.overlayCircle(50, 50, 10, ColourRed);
+    d.desk.overlayLine(0, 50, 100, 50, ColourYellow);
+    const Image img = d.copy(0, 0, 120, 120);
+    EXPECT_EQ(img.pixelAt(60, 50), 0x204020) << "the screen beneath, never a mark";
+    EXPECT_EQ(d.desk.guardSentinelPaints, 0);
+    EXPECT_EQ(d.desk.guardWaits, 0);
+    EXPECT_EQ(d.desk.screenPixel(40, 50), 0x204020u);
+    EXPECT_EQ(d.desk.guardWaits, 0);
+}
+
+TEST(OverlayCopies, ShownCopiesGetTheScreenBeneathOnlyWhereAMarkColourShows) {
+    Desk d(false);
+    EXPECT_EQ(d.desk.copiesProbe.answer(), OverlayInCopies::Shown);
+    // A white cue ball under a red ring, and the white tangent line elsewhere.
+    for (int y = 40; y <= 60; ++y)
+        for (int x = 40; x <= 60; ++x) d.desk.screen.set(x, y, White);
+    d.desk.overlayCircle(50, 50, 10, ColourRed);
+    d.desk.overlayLine(150, 20, 250, 20, ColourTangent);
+
+    // The ring's own pixels show red: taken off, read beneath.
+    Image img = d.copy(30, 30, 41, 41);
+    EXPECT_EQ(d.desk.guardWaits, 2);
+    EXPECT_EQ(img.pixelAt(20, 10), static_cast<int32_t>(White)) << "the ball's white beneath the ring's top";
+
+    // The game repaints the ball where the ring lay, in the game's white, and
+    // the overlay is cleared: white there is the game's, not the tangent's.
+    d.desk.clearOverlay();
+    const int waits = d.desk.guardWaits;
+    img = d.copy(30, 30, 41, 41);
+    EXPECT_EQ(d.desk.guardWaits, waits) << "game white where only red was painted is no mark";
+    EXPECT_EQ(img.pixelAt(20, 10), static_cast<int32_t>(White));
+
+    // Where the tangent line is drawn, white is ours.
+    d.desk.overlayLine(150, 20, 250, 20, ColourTangent);
+    img = d.copy(140, 10, 20, 20);
+    EXPECT_EQ(d.desk.guardWaits, waits + 2);
+    EXPECT_EQ(img.pixelAt(15, 10), 0x204020) << "the cloth beneath the tangent line";
+}
+
+// --- the rules on both desktops ------------------------------------------------
+
+constexpr uint32_t GamePid = 4242;
+constexpr int L = 40, T = 30;
+constexpr TableKind Kind = PoolOriginal;
+constexpr double Radius = 12.6;
+
+// What a session of aims and learning did, for comparing two desktops.
+struct Outcome {
+    std::vector<Point> cursorMoves;
+    std::vector<std::string> statuses;
+    std::vector<uint32_t> reference;  // the picture in use at the end
+    int captures = 0;
+};
+
+// The program with the hotkey trigger beside the game: learning moments with
+// eight balls, aims at balls with their marks on the screen, the bank-shot
+// lines, aims under them, shots, more learning.
+Outcome playSession(FakeDesktop& desk) {
+    FakeMainWindow ui;
+    ui.trigger = TriggerHotkey;
+    const Image table = renderEmptyTable(Kind);
+    desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600});
+    desk.paint(table, L, T);
+    desk.cursor = Point{990, 690};
+    App app(desk, ui);
+    EXPECT_TRUE(app.loadMainWindow());
+    for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
+    app.startAimer();
+
+    Outcome out;
+    uint64_t seed = 7;
+    std::vector<Point> balls;
+    const auto moment = [&] {
+        desk.paint(table, L, T);
+        balls.clear();
+        for (int b = 0; b < 6; ++b) {
+            const Point c{120 + b * 100 + static_cast<int>(mixBits(++seed) % 40),
+                          120 + static_cast<int>(mixBits(++seed) % 250)};
+            balls.push_back(c);
+            const uint32_t colour = b == 0 ? White : static_cast<uint32_t>(mixBits(++seed)) & 0xFFFFFF;
+            for (int j = -13; j <= 13; ++j)
+                for (int i = -13; i <= 13; ++i)
+                    if (i * i + j * j <= Radius * Radius) desk.screen.set(L + c.x + i, T + c.y + j, colour);
+        }
+    };
+    const auto aimAt = [&](Point ball) {
+        desk.cursor = Point{L + ball.x + 2, T + ball.y};
+        app.onHotkey(1);  // F2
+    };
+    const auto shot = [&] { app.onMouseEvent(MouseLeftUp, desk.cursor); };
+
+    const auto oneBall = [&](Point c) {
+        desk.paint(table, L, T);
+        for (int j = -13; j <= 13; ++j)
+            for (int i = -13; i <= 13; ++i)
+                if (i * i + j * j <= Radius * Radius) desk.screen.set(L + c.x + i, T + c.y + j, 0xF0F0F0);
+    };
+    for (int round = 0; round < 4; ++round) {
+        for (int n = 0; n < 3; ++n) {
+            moment();
+            app.onTimer(TimerId::Timer1);
+            out.statuses.push_back(ui.statusText);
+        }
+        if (round == 0) {
+            // The first aim's bank lines (the last target still at the window's
+            // corner) run along the ball's row to the window's left edge: a copy
+            // that saw them would find no left edge of the ball moved under them.
+            oneBall(Point{300, 162});
+            aimAt(Point{300, 162});
+            app.onHotkey(2);
+            app.onTimer(TimerId::Tzd);  // the bank-shot lines drawn
+            oneBall(Point{305, 162});
+            aimAt(Point{305, 162});
+            shot();
+        }
+        aimAt(balls[1]);
+        aimAt(balls[2]);          // under the marks of the first aim's pocket lines, maybe
+        app.onHotkey(2);          // F3: bank lines between the last two balls
+        aimAt(balls[1]);          // under the bank lines
+        app.onTimer(TimerId::Tzd);
+        app.onTimer(TimerId::Timer1);  // a tracking tick with the marks on the screen
+        out.statuses.push_back(ui.statusText);
+        shot();
+        app.onTimer(TimerId::Tzd);
+    }
+    out.cursorMoves = desk.cursorMoves;
+    out.reference.assign(app.pictures().reference[Kind].pixels.begin(), app.pictures().reference[Kind].pixels.end());
+    out.captures = desk.captures;
+    return out;
+}
+
+TEST(OverlayCopies, AimsAndLearningAreTheSameWhetherCopiesShowTheOverlayOrNot) {
+    FakeDesktop shown(1000, 700, 0x202020), leftOut(1000, 700, 0x202020);
+    shown.overlayLeftOutOfCopies = false;
+    leftOut.overlayLeftOutOfCopies = true;
+    const Outcome a = playSession(shown), b = playSession(leftOut);
+
+    EXPECT_EQ(shown.overlayInCopies(), OverlayInCopies::Shown);
+    EXPECT_EQ(leftOut.overlayInCopies(), OverlayInCopies::LeftOut);
+    // The session puts our marks into copies where they are shown, or the
+    // comparison below would prove nothing.
+    EXPECT_GT(shown.copiesMeetingMarks, 0);
+    EXPECT_GT(shown.guardWaits, 0);
+
+    EXPECT_EQ(leftOut.copiesMeetingMarks, 0);
+    EXPECT_EQ(leftOut.guardSentinelPaints, 0);
+    EXPECT_EQ(leftOut.guardWaits, 0);
+    EXPECT_EQ(leftOut.copiesProbe.paints(), 1u) << "one sentinel pixel to find out, at start";
+
+    ASSERT_FALSE(a.cursorMoves.empty());
+    EXPECT_EQ(a.cursorMoves, b.cursorMoves);
+    EXPECT_EQ(a.statuses, b.statuses);
+    EXPECT_EQ(a.captures, b.captures);
+    EXPECT_TRUE(a.reference == b.reference) << "the same empty table learned";
+}
+
+}  // namespace
+}  // namespace velmora
