@@ -24,6 +24,12 @@
 //
 // Single-threaded like the rest of the program: the const readers rebuild a
 // cached analysis on first use after a capture.
+//
+// The algorithms live in vision/learner/, one room each: the counting and
+// settling of captures (capture_counts), the cloth surface (cloth_surface),
+// finding resting balls (resting_balls) and fitting their rims (ball_rim),
+// the least-squares kit they share (least_squares), and the learned file
+// (learned_file). This class holds the counts and composes the rest.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,25 +39,28 @@
 #include "model/state.h"
 #include "platform/image.h"
 #include "platform/platform.h"
+#include "vision/learner/capture_counts.h"
+#include "vision/learner/cloth_surface.h"
+#include "vision/learner/learned_file.h"
 
 namespace velmora {
 
 class TableLearner {
 public:
     // Colours kept per pixel.
-    static constexpr int Candidates = 3;
+    static constexpr int Candidates = learner::Candidates;
     // When this many captures are counted, all counts and the window are halved:
     // the model then reflects roughly the last 32 to 63 distinct moments.
-    static constexpr int WindowCap = 64;
+    static constexpr int WindowCap = learner::WindowCap;
     // No pixel is trusted before this many distinct moments have been seen.
-    static constexpr int MinCaptures = 8;
+    static constexpr int MinCaptures = learner::MinCaptures;
     // A pixel settles when its leading colour was seen in at least 3/5 of the
     // counted captures.
-    static constexpr int MajorityNum = 3;
-    static constexpr int MajorityDen = 5;
+    static constexpr int MajorityNum = learner::MajorityNum;
+    static constexpr int MajorityDen = learner::MajorityDen;
     // A capture changing fewer than 1/1000 of the playing area's pixels against
     // the previous counted capture shows the same moment and is not counted.
-    static constexpr int SameMomentPerMille = 1;
+    static constexpr int SameMomentPerMille = learner::SameMomentPerMille;
     // settled(): this share (in 1/1000) of the playing area is learned or held back.
     static constexpr int SettledPerMille = 995;
 
@@ -75,7 +84,7 @@ public:
     bool addCapture(const Image& capture, const std::vector<WindowRect>& hidden = {});
 
     // Distinct captures counted so far (for the status line).
-    int acceptedCaptures() const { return accepted_; }
+    int acceptedCaptures() const { return counts_.accepted(); }
     // Share of the playing area whose colour is learned, 0 to 1.
     double settledFraction() const;
     // Whether the learned picture may replace the current one: enough moments,
@@ -113,40 +122,22 @@ public:
     static bool deserialize(const uint8_t* data, size_t size, TableLearner& out, std::string& error);
 
 private:
-    struct Area {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // [x0, x1) x [y0, y1)
-        int w() const { return x1 - x0; }
-        int h() const { return y1 - y0; }
-        long long pixels() const { return static_cast<long long>(w()) * h(); }
-        bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x1 && y < y1; }
+    // What the learned picture shows, worked out from the counts alone.
+    struct Analysis {
+        learner::ClothFit cloth;
+        std::vector<RestingBall> resting;
+        // Pixels under resting balls (y * width + x), ascending: their colour
+        // is the cloth's, reconstructed.
+        std::vector<size_t> heldBack;
+        long long settledInArea = 0;  // settled and not held back
+        long long unseenInArea = 0;   // kept from view, neither seen enough since nor held back
     };
 
-    // The smooth cloth: per channel a polynomial of degree 4 in the playing
-    // area's normalised coordinates, fitted to the learned colours.
-    static constexpr int Terms = 15;
-    struct Surface {
-        bool valid = false;
-        double coeff[3][Terms] = {};
-        // Rows of the playing area map to v in [-1, 1], columns to u.
-        double u0 = 0, uScale = 1, v0 = 0, vScale = 1;
-        uint32_t at(int x, int y) const;
-        // Along one row the surface is a polynomial of degree 4 in u per
-        // channel: its coefficients, then its value at a column.
-        struct Row {
-            double c[3][5];
-            double u0, uScale;
-            uint32_t at(int x) const;
-        };
-        Row row(int y) const;
-    };
-
-    bool showsNewMoment(const Image& capture, int w, int h, const std::vector<uint8_t>& hiddenRow,
-                        const std::vector<WindowRect>& hidden) const;
-    void halveCounts();
-    void analyse() const;
-    void fitCloth() const;
-    void findRestingBalls() const;
-    uint32_t reconstructed(size_t p, int x, int y) const;
+    Analysis analyse() const;
+    // The analysis of the counts as they stand: cached until the next counted
+    // capture or load.
+    const Analysis& analysis() const;
+    uint32_t reconstructed(const Analysis& analysis, size_t p, int x, int y) const;
 
     TableKind kind_ = KindNone;
     int percent_ = 100;
@@ -155,33 +146,16 @@ private:
     int width_ = 0;
     int height_ = 0;
     double ballRadius_ = 0.0;
-    Area playing_;
+    learner::Area playing_;
 
-    // Per pixel, Candidates words: colour in the low 24 bits, count in the top 8;
-    // kept in descending order of count, so the leading colour is the first.
-    std::vector<uint32_t> cand_;
-    // Per pixel: counted captures that saw it (not hidden, inside the capture).
-    std::vector<uint8_t> seen_;
-    // Per pixel: bits 0-1 which candidate holds the previous counted capture's
-    // colour, bit 2 whether there was one. Bits 3-5 are the cached analysis
-    // (settled, under a resting ball, differs from the cloth), which the const
-    // readers rebuild; hence mutable.
-    mutable std::vector<uint8_t> meta_;
-    int window_ = 0;    // captures behind the current counts
-    int accepted_ = 0;  // captures counted since the model began
+    // What the captures showed: the learner's whole state.
+    learner::CaptureCounts counts_;
 
-    mutable bool analysed_ = false;
-    mutable long long settledInArea_ = 0;
-    mutable long long heldBackInArea_ = 0;
-    mutable long long unseenInArea_ = 0;
-    mutable std::vector<RestingBall> resting_;
-    mutable Surface cloth_;
-    // How far (largest channel) a learned colour may lie from the smooth cloth
-    // and still be cloth: twice the cloth's own grain, within 6..48.
-    mutable int tolerance_ = 0;
+    // The cache the const readers fill, and all they ever write.
+    mutable Analysis cache_;
+    mutable bool cached_ = false;
 };
 
-// CRC-32 (IEEE 802.3, as in zip and PNG) of a byte range; closes a saved model.
-uint32_t crc32Ieee(const uint8_t* data, size_t size);
+// crc32Ieee(), which closes a saved model: vision/learner/learned_file.h.
 
 }  // namespace velmora
