@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include "assets/ball_art.h"
 #include "rules/aim/ball_locator.h"
+#include "vision/locator.h"
 #include "rules/aim/shot_solver.h"
 #include "bench_scene.h"
 
@@ -74,6 +76,87 @@ void BM_LocateTableBalls(benchmark::State& st) {
     st.counters["found_share"] = static_cast<double>(found) / (static_cast<double>(st.iterations()) * balls.size());
 }
 BENCHMARK(BM_LocateTableBalls)->DenseRange(1, 4)->ArgName("kind");
+
+
+// The locator's core on a box of a game-like picture: a shaded ball alone, and
+// the same ball in a cluttered box (the game's aiming line ending at the
+// pointer, its ghost-ball ring and a second ball touching it, the cue stick's
+// tip beside it), the pointer over the ball's middle. Plain: the chord rules
+// alone (secondLook off); then the whole locate on the lone ball (the check
+// that keeps the chords' result) and on the cluttered box (the second look).
+struct CoreScene {
+    TableKind kind;
+    Image reference, lone, cluttered;
+    std::vector<Point> pointers;
+    std::vector<Point> loneCentres;
+    explicit CoreScene(TableKind k) : kind(k), reference(emptyTable(k)) {
+        lone = reference;
+        cluttered = reference;
+        const double R = KindRadius[k] + 0.5;
+        const double X = 300.3, Y = 200.6;
+        paintBall(lone, BallDrawing{X, Y, R, rgb(200, 30, 30), BallLook::Solid, 3});
+        // Eight layouts of clutter side by side, one ball each, 120 pixels apart.
+        for (int n = 0; n < 8; ++n) {
+            const double bx = 100.3 + 75 * n, by = 150.6 + (n % 2) * 150;
+            const double a = n * 0.7 + 0.2;
+            paintBall(cluttered, BallDrawing{bx, by, R, rgb(200, 30, 30), BallLook::Solid, 3});
+            switch (n % 4) {
+                case 0: paintRing(cluttered, bx + 2 * R * std::cos(a), by + 2 * R * std::sin(a), R - 0.5, 0xF8F8F8, 1.5); break;
+                case 1: paintBall(cluttered, BallDrawing{bx + 2 * R * std::cos(a), by + 2 * R * std::sin(a), R, rgb(240, 200, 20), BallLook::Striped, 9}); break;
+                case 2: paintCue(cluttered, bx + (R + 2) * std::cos(a), by + (R + 2) * std::sin(a), bx + 200 * std::cos(a), by + 200 * std::sin(a)); break;
+                default: break;
+            }
+            const Point p{static_cast<int>(std::lround(bx + 2)), static_cast<int>(std::lround(by - 1))};
+            // The line from far away to the pointer, over the ball, for every layout.
+            paintLine(cluttered, p.x + 150 * std::cos(a + 2), p.y + 150 * std::sin(a + 2), p.x, p.y, 0xF8F8F8, 2.0);
+            pointers.push_back(p);
+        }
+    }
+    LocateInput input(const Image& box, Point p, bool second) const {
+        LocateInput in;
+        in.box = &box;
+        in.reference = &reference;
+        in.start = p;
+        in.kindRadius = KindRadius[kind];
+        in.band = kindFacts(kind).band;
+        in.bandApplies = [] { return true; };
+        in.secondLook = second;
+        return in;
+    }
+};
+
+void BM_LocateCorePlain(benchmark::State& st) {
+    const CoreScene s(static_cast<TableKind>(st.range(0)));
+    const LocateInput in = s.input(s.lone, Point{300, 201}, false);
+    for (auto _ : st) benchmark::DoNotOptimize(locateInBox(in));
+    if (!locateInBox(in).found) st.SkipWithError("the lone ball was not found");
+}
+BENCHMARK(BM_LocateCorePlain)->DenseRange(1, 4)->ArgName("kind");
+
+void BM_LocateCoreLoneChecked(benchmark::State& st) {
+    const CoreScene s(static_cast<TableKind>(st.range(0)));
+    const LocateInput in = s.input(s.lone, Point{300, 201}, true);
+    for (auto _ : st) benchmark::DoNotOptimize(locateInBox(in));
+    if (!locateInBox(in).found) st.SkipWithError("the lone ball was not found");
+}
+BENCHMARK(BM_LocateCoreLoneChecked)->DenseRange(1, 4)->ArgName("kind");
+
+// One locate per iteration, going round the eight cluttered balls.
+void BM_LocateCoreSecondLook(benchmark::State& st) {
+    const CoreScene s(static_cast<TableKind>(st.range(0)));
+    std::vector<LocateInput> ins;
+    for (Point p : s.pointers) ins.push_back(s.input(s.cluttered, p, true));
+    size_t i = 0;
+    int found = 0;
+    for (auto _ : st) {
+        const LocateResult r = locateInBox(ins[i]);
+        found += r.found;
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) % ins.size();
+    }
+    st.counters["found_share"] = static_cast<double>(found) / static_cast<double>(st.iterations());
+}
+BENCHMARK(BM_LocateCoreSecondLook)->DenseRange(1, 4)->ArgName("kind");
 
 }  // namespace
 }  // namespace velmora::bench

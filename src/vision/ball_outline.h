@@ -92,6 +92,7 @@ inline Judged judge(const RayEnd (&ends)[Rays], double cx, double cy, double rho
         const double d2 = dx * dx + dy * dy;
         if (d2 < in) {
             ++j.inside;
+            return j;  // no ball of this circle
         } else if (d2 > hi) {
             if (d2 <= bulge) ++j.bulging;
         } else if (d2 >= lo && d2 <= hi) {
@@ -197,7 +198,14 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     std::array<Candidate, 4 * Rays> cands;
     int count = 0;
     int best = -1;
-    for (int i = 0; i < Rays; ++i) {
+    int ending = 0;
+    for (const RayEnd& e : ends) ending += e.ends ? 1 : 0;
+    // Rays taken in an order that spreads them round the turn, so that a
+    // well-agreed circle comes early; one that most ray ends agree with ends
+    // the search.
+    bool settled = false;
+    for (int o = 0; o < Rays && !settled; ++o) {
+        const int i = (o * 13) % Rays;
         if (!ends[i].ends) continue;
         for (int step : {Rays / 4, 3 * Rays / 8}) {
             const RayEnd& a = ends[i];
@@ -218,6 +226,7 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
                 cands[static_cast<size_t>(count)] = Candidate{cx, cy, j};
                 if (best < 0 || j.agreeing > cands[static_cast<size_t>(best)].j.agreeing) best = count;
                 ++count;
+                if (j.agreeing * 4 >= ending * 3) settled = true;
             }
         }
     }

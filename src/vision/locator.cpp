@@ -196,16 +196,22 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     if (crowded || std::abs(e[0] - e[1]) > 2 || std::abs(e[2] - e[3]) > 2 ||
         std::abs((e[0] + e[1]) - (e[2] + e[3])) > 2)
         return Sureness::Crowded;
-    // The whole ring, a probe at least every pixel along it.
-    // (A radius measured short of the band is taken at its upper bound: the
-    // centre may lie a pixel off the ball's own.)
-    const double ring = (measured < low ? high : measured) + 2.0;
-    const int probes = static_cast<int>(std::ceil(2 * 3.14159265358979323846 * ring * 1.25));
-    for (int k = 0; k < probes; ++k) {
-        const double a = k * (2 * 3.14159265358979323846 / probes);
-        const int px = c.x + static_cast<int>(std::floor(ring * std::cos(a) + 0.5));
-        const int py = c.y + static_cast<int>(std::floor(ring * std::sin(a) + 0.5));
-        if (!cmp.matches(px, py)) return Sureness::Crowded;
+    // The whole ring, every pixel of it (a circle drawn by the midpoint rule),
+    // two pixels outside the measured rim; a radius measured short of the band
+    // is taken at its upper bound, as the centre may lie a pixel off the ball's.
+    const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
+    int x = ring, y = 0, err = 1 - ring;
+    while (x >= y) {
+        const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        for (const auto& q : pts)
+            if (!cmp.matches(c.x + q[0], c.y + q[1])) return Sureness::Crowded;
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
     }
     return Sureness::Lone;
 }
