@@ -6,12 +6,14 @@
 // run meets the table; those points lie on the ball's rim, except on the rays
 // that run into something lying beside the ball (they end farther out, or not
 // within reach). The circle of the ball's size that the most ends agree with,
-// holding the pointed pixel and with no ray leaving the foreign region well
-// inside it, is the ball. It is then told by a cut: the radius about its
-// centre that parts the ball's own pixels (the last foreign pixel of each
-// agreeing ray) from the table around it (their first table pixel). A caller
-// re-runs its chord rules on the foreign pixels within the cut, so the centre
-// is the very pixel those rules give for the ball alone.
+// holding the pointed pixel, with no ray leaving the foreign region well
+// inside it, few ending just beyond its rim (a shape that bulges there) and
+// table on much of a ring just outside it, is the ball; a least-squares fit
+// over the agreeing ends refines it. It is then told by a cut a third of a
+// pixel outside the fitted rim. A caller re-runs its chord rules on the
+// foreign pixels within the cut, so the centre is the pixel those rules give
+// for the ball alone, but where a pixel of the rim and one of a mark touching
+// it lie at the same distance from the centre (then it may be one beside it).
 //
 // Pure, no yields, no state: a few microseconds (bench/core_bench.cpp).
 #pragma once
@@ -19,7 +21,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 namespace velmora {
 
@@ -66,8 +67,6 @@ inline const RayTable& rayTable() {
 struct RayEnd {
     bool ends = false;
     double ex = 0, ey = 0;  // between the last foreign and the first table pixel
-    int fx = 0, fy = 0;     // the last foreign pixel
-    int tx = 0, ty = 0;     // the first table pixel
 };
 
 struct Judged {
@@ -178,7 +177,6 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
             if (!foreign(x, y)) {
                 RayEnd& e = ends[k];
                 e.ends = true;
-                e.fx = lx, e.fy = ly, e.tx = x, e.ty = y;
                 e.ex = (lx + x) / 2.0;
                 e.ey = (ly + y) / 2.0;
                 break;
@@ -255,59 +253,30 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     const Judged j = judge(ends, cx, cy, r, 1.25);
     if (!j.ball()) return out;
 
-    // The rim as pixels: the last foreign and the first table pixel of every
-    // agreeing ray, and the pixels beside them across the ray. The centre is
-    // moved to where the ball's own pixels lie farthest inside the nearest
-    // table pixel, and the cut runs midway between the two.
-    struct Sample {
-        int x, y;
-        bool foreign;
-    };
-    Sample samples[4 * Rays];
-    int n = 0;
-    const double lo = (r - 0.8) * (r - 0.8), hi = (r + 0.8) * (r + 0.8);
-    for (int k = 0; k < Rays; ++k) {
-        const RayEnd& e = ends[k];
-        if (!e.ends) continue;
-        const double dx = e.ex - cx, dy = e.ey - cy;
-        const double d2 = dx * dx + dy * dy;
-        if (d2 < lo || d2 > hi) continue;
-        samples[n++] = Sample{e.fx, e.fy, true};
-        samples[n++] = Sample{e.tx, e.ty, false};
-        // Across the ray, beside its end.
-        const int sx = static_cast<int>(std::floor(-rt.dy[k] + 0.5)), sy = static_cast<int>(std::floor(rt.dx[k] + 0.5));
-        for (int sgn : {1, -1}) {
-            const int qx = e.tx + sgn * sx, qy = e.ty + sgn * sy;
-            samples[n++] = Sample{qx, qy, foreign(qx, qy)};
-        }
-    }
-    auto margin = [&](double x, double y, double& inner, double& outer) {
-        inner = 0, outer = 1e300;
-        for (int i = 0; i < n; ++i) {
-            const double dx = samples[i].x - x, dy = samples[i].y - y;
-            const double d2 = dx * dx + dy * dy;
-            if (samples[i].foreign) inner = std::max(inner, d2);
-            else outer = std::min(outer, d2);
-        }
-        inner = std::sqrt(inner), outer = std::sqrt(outer);
-        return outer - inner;
-    };
-    double inner = 0, outer = 0;
-    double m = margin(cx, cy, inner, outer);
-    for (double step = 0.0; step > 0.015;) {
-        bool moved = false;
-        const double tries[4][2] = {{step, 0}, {-step, 0}, {0, step}, {0, -step}};
-        for (const auto& t : tries) {
-            double i2 = 0, o2 = 0;
-            const double m2 = margin(cx + t[0], cy + t[1], i2, o2);
-            if (m2 > m + 1e-9) {
-                m = m2, cx += t[0], cy += t[1], inner = i2, outer = o2;
-                moved = true;
-                break;
+    // Table on much of a ring two pixels outside the rim: a ball with others
+    // touching it, not a piece of something larger (a bigger disc, the cue's butt).
+    {
+        const int ring = static_cast<int>(std::lround(r + 2.0));
+        const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
+        int x = ring, y = 0, err = 1 - ring, table = 0, all = 0;
+        while (x >= y) {
+            const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+            for (const auto& q : pts) {
+                ++all;
+                table += foreign(rx + q[0], ry + q[1]) ? 0 : 1;
+            }
+            ++y;
+            if (err < 0) {
+                err += 2 * y + 1;
+            } else {
+                --x;
+                err += 2 * (y - x) + 1;
             }
         }
-        if (!moved) step /= 2;
+        if (table * 5 < all * 2) return out;
     }
+    // The ball's own pixels lie within a third of a pixel of the fitted rim
+    // (ray ends fall half a pixel either side of it), what touches it farther out.
     out.cut = r + 0.35;
     out.x = cx, out.y = cy, out.radius = r, out.agreeing = j.agreeing;
     out.found = out.holds(px, py);
