@@ -3,8 +3,10 @@
 // on the screen under Wine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "assets/ball_art.h"
 #include "assets/table_art.h"
@@ -88,6 +90,8 @@ TEST(TableSimScene, BadNewLinesAreReportedAndSkipped) {
         "line 1 2 3 4 FFFFFF 0",   "line 1 2 3 4 FFFFFF 65",  "line 1 2 3 x FFFFFF",
         "cue 1 2 3",               "cue 1 2 3 4 5",           "lit x",
         "lit -1",                  "lit 4294967296",          "lit 1 2",
+        "ghost 1",                 "ghost 1 x",               "ghost 1 2 0.5",
+        "ghost 1 2 3 FFFFFF 4",    "ghost 1 2 3 FFFFFG",      "ghost 1 2 FFFFFF 3",
     };
     for (const char* line : bad) {
         const Scene s = parseScene(line);
@@ -154,6 +158,41 @@ TEST(TableSimScene, LitFromTheCommandLineOrTheScene) {
     // The scene's line wins over the command line, both ways.
     EXPECT_TRUE(renderFrame(parseScene("lit off\n"), 3, lit).pixels == a.pixels);
     EXPECT_TRUE(renderFrame(parseScene("lit 9\n"), 3, plain).pixels == b.pixels);
+}
+
+// The ghost ball: an outline whose outer edge lies at its radius, the kind's
+// ball radius unless given, drawn over the balls with the aim.
+TEST(TableSimScene, GhostBallOutline) {
+    const Scene s = parseScene("ghost 200 300\nghost 400.5 300 20 00FF00\nball 200 300 4 FF0000\n");
+    ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
+    ASSERT_EQ(s.items.size(), 3u);
+    EXPECT_EQ(s.items[0].type, SceneItem::Type::Ghost);
+    EXPECT_EQ(s.items[0].ghost.radius, -1.0);
+    EXPECT_EQ(s.items[0].ghost.colour, 0xFFFFFFu);
+    EXPECT_EQ(s.items[1].ghost.radius, 20.0);
+    EXPECT_EQ(s.items[1].ghost.colour, velmora::rgb(0, 255, 0));
+    TableChoice plain;
+    const velmora::Image empty = renderFrame(parseScene(""), 3, plain);
+    const velmora::Image frame = renderFrame(s, 3, plain);
+    auto changed = [&](int x, int y) { return frame.pixelAt(x, y) != empty.pixelAt(x, y); };
+    // Kind 3: radius 12.6. The stroke lies within it, the middle and beyond stay cloth.
+    for (int deg = 0; deg < 360; deg += 30) {
+        const double a = deg * 3.14159265358979323846 / 180;
+        auto at = [&](double r) {
+            return std::pair<int, int>{static_cast<int>(std::lround(200 + r * std::cos(a))),
+                                       static_cast<int>(std::lround(300 + r * std::sin(a)))};
+        };
+        const auto [ix, iy] = at(11.8);
+        const auto [ox, oy] = at(14.0);
+        const auto [mx, my] = at(7.0);
+        EXPECT_TRUE(changed(ix, iy)) << deg;
+        EXPECT_FALSE(changed(ox, oy)) << deg;
+        EXPECT_FALSE(changed(mx, my)) << deg;
+    }
+    EXPECT_EQ(frame.pixelAt(420, 300), static_cast<int32_t>(velmora::rgb(0, 255, 0)));  // rounded from 420.5 - 0.75
+    EXPECT_FALSE(changed(410, 300));
+    // The ball painted after the ghost's line in the file still lies beneath the ghost's stroke.
+    EXPECT_EQ(frame.pixelAt(200, 300), static_cast<int32_t>(velmora::rgb(255, 0, 0)));
 }
 
 TEST(TableSimScene, TheAimIsDrawnOverTheBalls) {
