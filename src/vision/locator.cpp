@@ -76,6 +76,13 @@ int16_t scanEdge(const LocateInput& in, const Cmp& cmp, bool yields, int x, int 
     }
 }
 
+bool sameBits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 // Half of a chord offset, to the nearest integer and an exact half to the even
 // neighbour (the default rounding mode).
 int halfRounded(int16_t offset) { return static_cast<int>(std::nearbyint(offset / 2.0)); }
@@ -276,7 +283,7 @@ LocateResult locateInBox(const LocateInput& in) {
         // The same result within the outline as without: nothing beside the
         // ball spoilt the chords, and their result stands as it is.
         const bool same = second.outcome == first.outcome && second.centre == first.centre &&
-                          std::memcmp(&second.radius, &first.radius, sizeof second.radius) == 0;
+                          sameBits(second.radius, first.radius);
         // Otherwise the chords within the outline give the centre; the outline
         // vouches for the ball's size, so a measurement a pixel off the band
         // does not refuse it.

@@ -10,6 +10,8 @@
 
 #include "assets/ball_art.h"
 #include "assets/table_art.h"
+#include "model/kinds.h"
+#include "vision/locator.h"
 #include "scene.h"
 
 namespace tablesim {
@@ -200,6 +202,59 @@ TEST(TableSimScene, TheAimIsDrawnOverTheBalls) {
     const velmora::Image frame = renderFrame(s, 3, TableChoice{});
     EXPECT_EQ(frame.pixelAt(200, 300), static_cast<int32_t>(velmora::rgb(0, 0, 255)));
     EXPECT_EQ(frame.pixelAt(200, 310), static_cast<int32_t>(velmora::rgb(0, 255, 0)));
+}
+
+
+// The scenes of tests/e2e/test_aiming.py, test_touching_balls_under_the_games_marks:
+// keep the two alike. Each target touches other balls and lies under the
+// game's aiming line (from the cue ball to the pointer), its ghost ball and
+// the cue stick; the locate from the pointer finds the target's own centre,
+// as it would on the ball alone, in every trigger mode.
+struct MarkedTarget {
+    const char* scene;
+    int x, y;    // the target's centre
+    int px, py;  // the pointer
+};
+const MarkedTarget MarkedTargets[] = {
+    {"ball 400 200 solid 3\nball 421.87 187.38 solid 4\nball 421.87 212.63 striped 10\n"
+     "ball 443.73 174.75 solid 6\nball 443.73 200 striped 12\nball 443.73 225.25 solid 2\n"
+     "ball 250 260 cue\nline 250 260 397 202 FFFFFF 1.5\nghost 376.6 209.36\ncue 234.59 266.17 36.44 345.43\n",
+     400, 200, 397, 202},
+    {"ball 300 120 solid 5\nball 325.25 120 striped 9\nball 274.75 120 solid 1\n"
+     "ball 200 300 cue\nline 200 300 302 117 FFFFFF 1.5\nghost 287.76 142.03\ncue 191.94 314.51 88.3 501.1\n",
+     300, 120, 302, 117},
+    {"ball 600 150 solid 7\nball 600 175.25 striped 14\nball 600 200.5 solid 2\n"
+     "ball 500 60 cue\nline 500 60 603 149 FFFFFF 1.5\nghost 581.27 133.14\ncue 487.66 48.89 440.54 6.48\n",
+     600, 150, 603, 149},
+};
+
+TEST(TableSimScene, TouchingTargetsUnderTheGamesMarksAreLocatedAsAlone) {
+    TableChoice plain;
+    const velmora::Image empty = renderFrame(parseScene(""), 3, plain);
+    int chordsAloneRight = 0;
+    for (const MarkedTarget& t : MarkedTargets) {
+        SCOPED_TRACE(t.scene);
+        const Scene s = parseScene(t.scene);
+        ASSERT_TRUE(s.errors.empty()) << s.errors[0].message;
+        const velmora::Image frame = renderFrame(s, 3, plain);
+        for (bool automatic : {true, false}) {
+            velmora::LocateInput in;
+            in.box = &frame;
+            in.reference = &empty;
+            in.start = velmora::Point{t.px, t.py};
+            in.kindRadius = 12.6f;
+            in.band = velmora::kindFacts(3).band;
+            in.bandApplies = [automatic] { return automatic; };
+            const velmora::LocateResult got = velmora::locateInBox(in);
+            EXPECT_TRUE(got.found) << automatic;
+            EXPECT_EQ(got.centre, (velmora::Point{t.x, t.y})) << automatic;
+            in.secondLook = false;
+            const velmora::LocateResult chords = velmora::locateInBox(in);
+            chordsAloneRight += chords.found && chords.centre == velmora::Point{t.x, t.y} ? 1 : 0;
+        }
+    }
+    // The marks and the neighbours do spoil the chords alone.
+    EXPECT_LT(chordsAloneRight, 6);
 }
 
 }  // namespace
