@@ -5,7 +5,7 @@ ball ends the aim; the two check boxes turn the cursor move and the marks off.""
 import pytest
 
 from bench import IDC_CHECK2, IDC_CHECK3
-from shots import (RADIUS, aim_of, ball_line, ghost_point, no_marks, outside_main_window, overlay_box,
+from shots import (RADIUS, aim_of, ball_line, ghost_point, no_marks, outside_main_window, overlay_box, preset,
                    pointer_stays, screen, toward, untick, wait_no_marks, wait_pointer, wait_shot_drawn)
 
 KIND = 3
@@ -125,5 +125,25 @@ def test_touching_balls_under_the_games_marks_aim_as_the_ball_alone(bench, scene
     bench.start_velmora()
     bench.wait_status("状态：8,9球原始窗口")
     bench.xdo("mousemove", *screen(POS, pointer))
+    wait_pointer(bench, screen(POS, point), f"the cursor on the aim point of the ball at {target}")
+    wait_shot_drawn(bench, POS, KIND, target, slot)
+
+
+@pytest.mark.parametrize("trigger", [1, 2], ids=["right-button", "hotkey"])
+def test_touching_balls_under_the_games_marks_in_the_other_trigger_modes(bench, trigger):
+    """The rack's apex under the game's marks, aimed by a right-button release
+    or by F2: the same ghost-ball point."""
+    scene, target, pointer = MARKED_TARGETS[0]
+    slot, point = aim_of(KIND, target)
+    preset(bench, trigger=trigger)
+    bench.write_scene(scene)
+    bench.start_sim(kind=KIND, pos=POS)
+    bench.start_velmora()
+    bench.wait_status("状态：8,9球原始窗口")
+    bench.xdo("mousemove", *screen(POS, pointer))
+    if trigger == 1:
+        bench.xdo("click", 3)
+    else:
+        bench.xdo("key", "F2")
     wait_pointer(bench, screen(POS, point), f"the cursor on the aim point of the ball at {target}")
     wait_shot_drawn(bench, POS, KIND, target, slot)

@@ -139,7 +139,8 @@ struct Tally {
 // Every cluttered ball is found, at the alone centre or a pixel beside it: a
 // pixel of the ball's rim and one of a mark touching it may lie at the same
 // distance from the centre, and then no outline tells them apart. How many
-// land exactly on the alone centre, bench/locate_clutter prints.
+// land exactly on the alone centre, BM_LocateClutterAccuracy in
+// bench/core_bench.cpp prints.
 void expectFoundWithinAPixel(const Tally& tally) {
     EXPECT_GT(tally.cases, 0);
     EXPECT_EQ(tally.none, 0) << tally.report();
