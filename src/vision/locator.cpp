@@ -178,8 +178,9 @@ enum class Sureness {
 
 // The four scans from the centre each end about a radius away, the two sides
 // of each chord alike and the two chords of one length; and a ring two pixels
-// outside the measured rim is table all round. A lone ball is always Lone or
-// Crowded (its second look gives the chords' own result back).
+// outside the measured rim is table all round. A lone ball is never NotBall,
+// and when it is Crowded (its rim a pixel beyond the ring's reach of an
+// offset centre) its second look gives the chords' own result back.
 Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float measured) {
     const int16_t d0 = static_cast<int16_t>(std::floor(in.kindRadius));
     const double low = std::min<double>(in.band.low, in.kindRadius);
