@@ -416,6 +416,7 @@ const char* outcomeName(const LocateResult& r) {
         case LocateOutcome::RadiusLimit: return "radius-limit";
         case LocateOutcome::OutOfBand: return "out-of-band";
         case LocateOutcome::Found: return "found";
+        case LocateOutcome::NotRound: return "not-round";
     }
     return "?";
 }

@@ -289,6 +289,30 @@ void paintLine(Image& img, double x1, double y1, double x2, double y2, uint32_t 
     }
 }
 
+void paintRing(Image& img, double x, double y, double radius, uint32_t colour, double width) {
+    const int64_t cx = fixed(x), cy = fixed(y);
+    const int64_t r = std::clamp<int64_t>(fixed(radius), 0, 4096 * Sub);
+    const int64_t hw = std::clamp<int64_t>(fixed(width) / 2, 0, 64 * Sub);
+    if (hw == 0 || r == 0) return;
+    const int64_t reach = hw + Sub;
+    int i0, i1, j0, j1;
+    pixelRange(cx, r + reach + Sub, img.width, i0, i1);
+    pixelRange(cy, r + reach + Sub, img.height, j0, j1);
+    colour &= 0xFFFFFFu;
+    for (int j = j0; j <= j1; ++j) {
+        uint32_t* row = img.row(j);
+        const int64_t dy = Sub * j - cy;
+        for (int i = i0; i <= i1; ++i) {
+            const int64_t dx = Sub * i - cx;
+            const int64_t off = isqrt(dx * dx + dy * dy) - r;
+            const int64_t d = off < 0 ? -off : off;
+            if (d >= reach) continue;
+            const int alpha = clamp256((hw - d) * 256 / Sub + 128);
+            if (alpha) row[i] = mix(colour, row[i], alpha, 256);
+        }
+    }
+}
+
 void paintCue(Image& img, double tipX, double tipY, double buttX, double buttY) {
     const int64_t ax = fixed(tipX), ay = fixed(tipY), bx = fixed(buttX), by = fixed(buttY);
     const int64_t dx = bx - ax, dy = by - ay;

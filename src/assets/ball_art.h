@@ -49,6 +49,10 @@ void lightCloth(Image& table, TableKind kind, uint32_t seed);
 // An anti-aliased line `width` pixels wide with round ends (the game's aiming line).
 void paintLine(Image& img, double x1, double y1, double x2, double y2, uint32_t colour, double width);
 
+// An anti-aliased circle outline `width` pixels wide, of `radius` to the
+// middle of its stroke (the game's ghost ball: where the cue ball meets the object ball).
+void paintRing(Image& img, double x, double y, double radius, uint32_t colour, double width);
+
 // A cue stick from its tip at (tipX, tipY) back to its butt at (buttX, buttY):
 // tapered (about 5 pixels wide at the tip, 11 at the butt), a blue chalked tip,
 // an ivory ferrule, a maple shaft, a joint ring and a dark wooden butt, shaded

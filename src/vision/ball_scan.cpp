@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "vision/ball_outline.h"
+
 namespace velmora {
 
 namespace {
@@ -16,10 +18,18 @@ struct Compare {
     bool foreign(int x, int y) const { return capture.pixelAt(x, y) != reference.pixelAt(x, y); }
 };
 
+// Only the foreign pixels within a ball's outline: what touches it reads as table.
+struct WithinOutline {
+    const Compare& cmp;
+    const BallOutline& ball;
+    bool foreign(int x, int y) const { return ball.holds(x, y) && cmp.foreign(x, y); }
+};
+
 // The ball locator's edge scan, without its yields: probes start + d·(dx, dy)
 // from d0 outward (the first table position beyond d0) or inward (the
 // innermost table position of the run that begins at d0). 0 when it fails.
-int scanEdge(const Compare& cmp, int x, int y, int dx, int dy, int d0, int ceiling) {
+template <class Cmp>
+int scanEdge(const Cmp& cmp, int x, int y, int dx, int dy, int d0, int ceiling) {
     auto foreignAt = [&](int d) { return cmp.foreign(x + d * dx, y + d * dy); };
     if (foreignAt(d0)) {
         for (int d = d0 + 1; d <= ceiling; ++d)
@@ -40,7 +50,8 @@ struct Centre {
 };
 
 // The locator's two chords from a start pixel.
-Centre chordCentre(const Compare& cmp, int x, int y, int d0, int ceiling) {
+template <class Cmp>
+Centre chordCentre(const Cmp& cmp, int x, int y, int d0, int ceiling) {
     const int eL = scanEdge(cmp, x, y, -1, 0, d0, ceiling);
     if (eL == 0) return {};
     const int eR = scanEdge(cmp, x, y, +1, 0, d0, ceiling);
@@ -56,7 +67,8 @@ Centre chordCentre(const Compare& cmp, int x, int y, int d0, int ceiling) {
 // Whether the chords measured from a centre are those of one ball: each edge
 // about a radius away and the two sides of each chord alike. A crisp disc
 // gives floor(R) + 1; a soft rim a little less or more.
-bool oneBall(const Compare& cmp, const Centre& c, int d0) {
+template <class Cmp>
+bool oneBall(const Cmp& cmp, const Centre& c, int d0) {
     if (!cmp.foreign(c.x, c.y)) return false;
     const int low = std::max(1, d0 - 1), high = d0 + 3;
     int e[4];
@@ -103,6 +115,8 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
     out.scanned = false;
     if (!(in.radius >= 1.0f) || in.right < in.left || in.bottom < in.top) return;
     const Compare cmp{capture, reference};
+    auto foreignAt = [&cmp](int x, int y) { return cmp.foreign(x, y); };
+    const int reach = static_cast<int>(std::ceil(2.0 * (in.radius + 1.0))) + 3;
     const int d0 = static_cast<int>(std::floor(in.radius));
     // A chord from a probe near a ball's rim may run almost a diameter.
     const int ceiling = static_cast<int>(std::ceil(2.0f * in.radius)) + 3;
@@ -124,8 +138,20 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
     for (int y = y0; y <= in.bottom; y += step)
         for (int x = x0; x <= in.right; x += step) {
             if (!cmp.foreign(x, y) || near(x, y, taken)) continue;
-            const Centre c = chordCentre(cmp, x, y, d0, ceiling);
-            if (!c.found || near(c.x, c.y, in.radius) || !oneBall(cmp, c, d0)) continue;
+            Centre c = chordCentre(cmp, x, y, d0, ceiling);
+            if (!c.found || !oneBall(cmp, c, d0)) {
+                // Something touches the ball (another ball, the cue stick, a
+                // line): the chords again within the ball's outline.
+                c = Centre{};
+                const BallOutline ball = findBallOutline(foreignAt, x, y, in.radius, in.radius - 1.0, in.radius + 1.0, reach);
+                if (ball.found) {
+                    const WithinOutline within{cmp, ball};
+                    const Centre m = chordCentre(within, x, y, d0, ceiling);
+                    const double dx = m.x - ball.x, dy = m.y - ball.y;
+                    if (m.found && dx * dx + dy * dy <= 2.25 && oneBall(within, m, d0)) c = m;
+                }
+            }
+            if (!c.found || near(c.x, c.y, in.radius)) continue;
             if (out.count >= TableBalls::Max) return;
             out.x[out.count] = static_cast<int16_t>(c.x);
             out.y[out.count] = static_cast<int16_t>(c.y);

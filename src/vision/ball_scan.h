@@ -4,8 +4,11 @@
 // no ball found yet the chord method of the ball locator (the midpoints of a
 // horizontal chord through the probe and of a vertical chord through that
 // midpoint). A centre counts only when the chords measured from it are those
-// of one ball of the given radius, so the cue stick, a line or two balls
-// touching each other are passed over. No yields, no state: one scan of a
+// of one ball of the given radius; when they are not (another ball touches it,
+// the cue stick or a line lies beside it), the ball's outline is found from
+// rays around the probe (vision/ball_outline.h) and the chords are measured
+// again on its own pixels, so every ball of a cluster is found, and the cue
+// stick or a line alone is passed over. No yields, no state: one scan of a
 // whole table costs tens of microseconds (bench/core_bench.cpp).
 #pragma once
 #include <cstdint>

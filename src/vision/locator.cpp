@@ -2,8 +2,13 @@
 // and the size check, on a captured box and the empty-table picture.
 #include "vision/locator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "vision/ball_outline.h"
 
 namespace velmora {
 
@@ -30,9 +35,23 @@ struct Comparison {
     }
 };
 
+// A comparison that sees only the foreign pixels within a ball's cut: what
+// lies beside the ball reads as table.
+struct WithinOutline {
+    const Comparison& cmp;
+    const BallOutline& ball;
+    bool matches(int wx, int wy) const { return !ball.holds(wx, wy) || cmp.matches(wx, wy); }
+    bool matchesFractional(float wx, int wy) const {
+        const double nearest = std::floor(static_cast<double>(wx) + 0.5);
+        if (!(nearest > -1e9 && nearest < 1e9)) return true;
+        return matches(static_cast<int>(nearest), wy);
+    }
+};
+
 // One edge scan from the start pixel: probes P(d) = start + d * (dx, dy).
 // Returns the edge distance, or 0 when the scan fails.
-int16_t scanEdge(const LocateInput& in, const Comparison& cmp, int x, int y, int dx, int dy, int16_t d0) {
+template <class Cmp>
+int16_t scanEdge(const LocateInput& in, const Cmp& cmp, bool yields, int x, int y, int dx, int dy, int16_t d0) {
     auto foreignAt = [&](int16_t d) { return !cmp.matches(x + d * dx, y + d * dy); };
 
     if (foreignAt(d0)) {
@@ -43,7 +62,7 @@ int16_t scanEdge(const LocateInput& in, const Comparison& cmp, int x, int y, int
             if (!foreignAt(d)) return d;
             ++d;
             if (d > in.outwardCeiling) return 0;
-            if (in.yield) in.yield();
+            if (yields && in.yield) in.yield();
         }
     }
     // Inward: the innermost position of the matching run that begins at d0.
@@ -53,34 +72,37 @@ int16_t scanEdge(const LocateInput& in, const Comparison& cmp, int x, int y, int
         if (foreignAt(d)) return static_cast<int16_t>(d + 1);
         --d;
         if (d < LocateInwardFloor) return 0;
-        if (in.yield) in.yield();
+        if (yields && in.yield) in.yield();
     }
+}
+
+bool sameBits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 // Half of a chord offset, to the nearest integer and an exact half to the even
 // neighbour (the default rounding mode).
 int halfRounded(int16_t offset) { return static_cast<int>(std::nearbyint(offset / 2.0)); }
 
-}  // namespace
+// Whether the size check applies, asked once per locate, when first needed.
+struct BandQuestion {
+    const LocateInput& in;
+    int answer = -1;
+    bool applies() {
+        if (answer < 0) answer = in.bandApplies && in.bandApplies() ? 1 : 0;
+        return answer == 1;
+    }
+};
 
-float stepRadius(float r, double step) {
-    // The step is taken in double and stored back as float, so tenths drift.
-    return static_cast<float>(static_cast<double>(r) + step);
-}
-
-int32_t pixelAtFractional(const Image& image, float x, int y) {
-    const double nearest = std::floor(static_cast<double>(x) + 0.5);
-    if (!(nearest >= 0.0 && nearest < static_cast<double>(image.width))) return PixelOutside;  // also NaN
-    return image.pixelAt(static_cast<int>(nearest), y);
-}
-
-LocateResult locateInBox(const LocateInput& in) {
-    static const Image none;
-    const Comparison cmp{in.box != nullptr ? *in.box : none, in.boxOrigin.x, in.boxOrigin.y,
-                         in.reference != nullptr ? *in.reference : none};
-    float scratch = 0.0f;
-    float& r = in.workingRadius != nullptr ? *in.workingRadius : scratch;
-
+// The chord rules: the two chords, the centre, the radius measured in `r`
+// along the centre's row and the size check. `measured` gets the radius the
+// measurement ended on.
+template <class Cmp>
+LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, float& r, BandQuestion& band,
+                         float& measured) {
     LocateResult result;
     result.radius = r;
     const int x = in.start.x;
@@ -89,14 +111,14 @@ LocateResult locateInBox(const LocateInput& in) {
 
     const auto d0 = static_cast<int16_t>(std::floor(in.kindRadius));
     result.outcome = LocateOutcome::NoEdge;
-    const int16_t eL = scanEdge(in, cmp, x, y, -1, 0, d0);
+    const int16_t eL = scanEdge(in, cmp, yields, x, y, -1, 0, d0);
     if (eL == 0) return result;
-    const int16_t eR = scanEdge(in, cmp, x, y, +1, 0, d0);
+    const int16_t eR = scanEdge(in, cmp, yields, x, y, +1, 0, d0);
     if (eR == 0) return result;
     const int cx = x - halfRounded(static_cast<int16_t>(eL - eR));
-    const int16_t eU = scanEdge(in, cmp, cx, y, 0, -1, d0);
+    const int16_t eU = scanEdge(in, cmp, yields, cx, y, 0, -1, d0);
     if (eU == 0) return result;
-    const int16_t eD = scanEdge(in, cmp, cx, y, 0, +1, d0);
+    const int16_t eD = scanEdge(in, cmp, yields, cx, y, 0, +1, d0);
     if (eD == 0) return result;
     const int cy = y - halfRounded(static_cast<int16_t>(eU - eD));
     result.centre = Point{cx, cy};
@@ -119,7 +141,7 @@ LocateResult locateInBox(const LocateInput& in) {
             if (matchesAt(r)) break;
             r = stepRadius(r, RadiusStep);
             if (r > in.radiusCeiling) return limit();
-            if (in.yield) in.yield();
+            if (yields && in.yield) in.yield();
         }
     } else {
         // Inward: one step outside the first foreign value.
@@ -130,12 +152,12 @@ LocateResult locateInBox(const LocateInput& in) {
             }
             r = stepRadius(r, -RadiusStep);
             if (r <= 0.0f) return limit();
-            if (in.yield) in.yield();
+            if (yields && in.yield) in.yield();
         }
     }
+    measured = r;
 
-    const bool banded = in.bandApplies && in.bandApplies();
-    if (banded && !(r >= in.band.low && r <= in.band.high)) {
+    if (band.applies() && !(r >= in.band.low && r <= in.band.high)) {
         result.outcome = LocateOutcome::OutOfBand;
         result.radius = r;
         return result;
@@ -145,6 +167,155 @@ LocateResult locateInBox(const LocateInput& in) {
     result.found = true;
     result.radius = r;
     return result;
+}
+
+// How sure a found centre is to be that of one lone ball.
+enum class Sureness {
+    Lone,     // the chords from the centre are a ball's and nothing lies just outside its rim
+    Crowded,  // a ball's chords, with something foreign just outside the rim
+    NotBall,  // the chords from the centre are not a ball's: a line, a ring, the cue stick
+};
+
+// The four scans from the centre each end about a radius away, the two sides
+// of each chord alike and the two chords of one length; and a ring two pixels
+// outside the measured rim is table all round. A lone ball is never NotBall,
+// and when it is Crowded (its rim a pixel beyond the ring's reach of an
+// offset centre) its second look gives the chords' own result back.
+Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float measured) {
+    const int16_t d0 = static_cast<int16_t>(std::floor(in.kindRadius));
+    const double low = std::min<double>(in.band.low, in.kindRadius);
+    const double high = std::max<double>(in.band.high, in.kindRadius);
+    // Thinner than a ball somewhere: no ball's chords. Longer: something may
+    // touch the ball there.
+    if (!(measured >= low - 1.0)) return Sureness::NotBall;
+    if (!(measured <= high + 1.0)) return Sureness::Crowded;
+    const int shortest = static_cast<int>(std::floor(low)) - 1;
+    const int longest = static_cast<int>(std::ceil(high)) + 3;
+    LocateInput bounded = in;
+    bounded.outwardCeiling = longest;
+    int e[4];
+    const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    bool crowded = false;
+    for (int i = 0; i < 4; ++i) {
+        e[i] = scanEdge(bounded, cmp, false, c.x, c.y, dirs[i][0], dirs[i][1], d0);
+        if (e[i] != 0 && e[i] < shortest) return Sureness::NotBall;
+        crowded = crowded || e[i] == 0 || e[i] > longest;
+    }
+    if (crowded || std::abs(e[0] - e[1]) > 2 || std::abs(e[2] - e[3]) > 2 ||
+        std::abs((e[0] + e[1]) - (e[2] + e[3])) > 2)
+        return Sureness::Crowded;
+    // The whole ring, every pixel of it (a circle drawn by the midpoint rule),
+    // two pixels outside the measured rim; a radius measured short of the band
+    // is taken at its upper bound, as the centre may lie a pixel off the ball's.
+    const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
+    int x = ring, y = 0, err = 1 - ring;
+    while (x >= y) {
+        const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        for (const auto& q : pts)
+            if (!cmp.matches(c.x + q[0], c.y + q[1])) return Sureness::Crowded;
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    return Sureness::Lone;
+}
+
+// The second look's outline of the ball at the start pixel.
+BallOutline findOutline(const LocateInput& in, const Comparison& cmp) {
+    const double low = std::min<double>(in.band.low, in.kindRadius);
+    const double high = std::max<double>(in.band.high, in.kindRadius);
+    auto foreign = [&cmp](int x, int y) { return !cmp.matches(x, y); };
+    return findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high,
+                           locateLookReach(in.kindRadius, in.band));
+}
+
+}  // namespace
+
+float stepRadius(float r, double step) {
+    // The step is taken in double and stored back as float, so tenths drift.
+    return static_cast<float>(static_cast<double>(r) + step);
+}
+
+int32_t pixelAtFractional(const Image& image, float x, int y) {
+    const double nearest = std::floor(static_cast<double>(x) + 0.5);
+    if (!(nearest >= 0.0 && nearest < static_cast<double>(image.width))) return PixelOutside;  // also NaN
+    return image.pixelAt(static_cast<int>(nearest), y);
+}
+
+int locateLookReach(float kindRadius, RadiusBand band) {
+    const double high = std::max<double>(band.high, kindRadius);
+    return static_cast<int>(std::ceil(2.0 * high)) + 3;
+}
+
+LocateResult locateInBox(const LocateInput& in) {
+    static const Image none;
+    const Comparison cmp{in.box != nullptr ? *in.box : none, in.boxOrigin.x, in.boxOrigin.y,
+                         in.reference != nullptr ? *in.reference : none};
+    float scratch = 0.0f;
+    float& r = in.workingRadius != nullptr ? *in.workingRadius : scratch;
+
+    BandQuestion band{in};
+    float measured = 0.0f;
+    const LocateResult first = chordLocate(in, cmp, true, r, band, measured);
+    if (!in.secondLook) return first;
+    Sureness sure = Sureness::NotBall;
+    switch (first.outcome) {
+        case LocateOutcome::OnTable: return first;
+        case LocateOutcome::Found:
+        case LocateOutcome::OutOfBand:
+            // A lone ball keeps the chords' result, found or refused.
+            sure = howSure(in, cmp, first.centre, measured);
+            if (sure == Sureness::Lone) return first;
+            break;
+        default: break;
+    }
+
+    // A second look, from the ball's outline.
+    const BallOutline ball = findOutline(in, cmp);
+    if (ball.found) {
+        const WithinOutline within{cmp, ball};
+        float rr = r;
+        float unused = 0.0f;
+        LocateResult second = chordLocate(in, within, false, rr, band, unused);
+        // The same result within the outline as without: nothing beside the
+        // ball spoilt the chords, and their result stands as it is.
+        const bool same = second.outcome == first.outcome && second.centre == first.centre &&
+                          sameBits(second.radius, first.radius);
+        // Otherwise the chords within the outline give the centre; the outline
+        // vouches for the ball's size, so a measurement a pixel off the band
+        // does not refuse it.
+        const double dx = second.centre.x - ball.x, dy = second.centre.y - ball.y;
+        const bool centred = dx * dx + dy * dy <= 2.25;
+        // A size refused by a pixel that something beside the ball added to a
+        // chord (the outline holds it, the chords cannot tell it apart) is
+        // likewise the ball's.
+        const bool spoilt = !same || (first.outcome == LocateOutcome::OutOfBand && sure == Sureness::Crowded);
+        if (spoilt && centred &&
+            (second.outcome == LocateOutcome::Found || second.outcome == LocateOutcome::OutOfBand)) {
+            r = in.kindRadius;
+            second.outcome = LocateOutcome::Found;
+            second.found = true;
+            second.radius = r;
+            return second;
+        }
+    }
+    if (first.outcome == LocateOutcome::Found && sure == Sureness::NotBall && band.applies()) {
+        // In the automatic mode a locate starts wherever the cursor rests: a
+        // centre whose chords are no ball's, with no ball's outline around
+        // the pointed pixel (the aiming line, the ghost ring or the cue stick
+        // alone), is refused, with the measured radius.
+        LocateResult refused = first;
+        refused.outcome = LocateOutcome::NotRound;
+        refused.found = false;
+        refused.radius = measured;
+        r = measured;
+        return refused;
+    }
+    return first;
 }
 
 }  // namespace velmora

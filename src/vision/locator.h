@@ -58,6 +58,7 @@ enum class LocateOutcome : uint8_t {
     RadiusLimit,  // the radius measurement passed 50 or reached 0
     OutOfBand,    // the measured radius failed the size check
     Found,
+    NotRound,     // automatic mode: the chords' centre is no ball's and no outline is around the start
 };
 
 struct LocateInput {
@@ -76,6 +77,9 @@ struct LocateInput {
     // The working radius of the measurement, written at every step so that a
     // reader during a yield sees the value in progress; may be null.
     float* workingRadius = nullptr;
+    // Whether a chord result that is not surely one lone ball gets a second
+    // look from the ball's outline (vision/ball_outline.h). Off: the chords alone.
+    bool secondLook = true;
 };
 
 struct LocateResult {
@@ -85,7 +89,22 @@ struct LocateResult {
     float radius = 0.0f;  // the working radius at the end; the kind's radius when found
 };
 
+// A locate runs the chord rules first. When their result is refused (no edge,
+// the radius limit, the size check) or not surely that of one lone ball (the
+// chords from its centre, and a ring just outside its rim, tell), it takes a
+// second look: the ball's outline from rays around the start, and the chord
+// rules again on the foreign pixels within it only, so that a ball touched by
+// a line, a ring, the cue stick or another ball gives the centre it gives
+// alone. Without a ball's outline around the start the chords' result stands,
+// except in the automatic mode (the size check applies) when the chords from
+// the found centre are not a ball's at all: then NotRound, with the measured
+// radius. The second look does not yield; its rays reach locateLookReach() from the start, well within
+// locateReach().
 LocateResult locateInBox(const LocateInput& in);
+
+// How far the second look's rays reach from the start: across the ball and a
+// little beyond.
+int locateLookReach(float kindRadius, RadiusBand band);
 
 // The picture read at a fractional x: the pixel whose centre is nearest.
 int32_t pixelAtFractional(const Image& image, float x, int y);

@@ -5,7 +5,7 @@ ball ends the aim; the two check boxes turn the cursor move and the marks off.""
 import pytest
 
 from bench import IDC_CHECK2, IDC_CHECK3
-from shots import (RADIUS, aim_of, ball_line, ghost_point, no_marks, outside_main_window, overlay_box,
+from shots import (RADIUS, aim_of, ball_line, ghost_point, no_marks, outside_main_window, overlay_box, preset,
                    pointer_stays, screen, toward, untick, wait_no_marks, wait_pointer, wait_shot_drawn)
 
 KIND = 3
@@ -93,3 +93,57 @@ def test_check_boxes_turn_the_cursor_move_and_the_marks_off(bench, box, cursor_m
         # Never shown, and nothing of ours on the screen over the game.
         assert not bench.inspect()["overlay"]["visible"]
         assert no_marks(bench, overlay_box(bench))
+
+
+# The scenes of tests/unit/test_table_sim_scene.cpp, MarkedTargets: keep the two
+# alike. A target touching other balls (the apex of a rack, the middle of a row,
+# the top of a column) under the game's aiming line from the cue ball to the
+# pointer, its ghost ball and the cue stick, all drawn as a game draws them.
+MARKED_TARGETS = [
+    ("ball 400 200 solid 3\nball 421.87 187.38 solid 4\nball 421.87 212.63 striped 10\n"
+     "ball 443.73 174.75 solid 6\nball 443.73 200 striped 12\nball 443.73 225.25 solid 2\n"
+     "ball 250 260 cue\nline 250 260 397 202 FFFFFF 1.5\nghost 376.6 209.36\ncue 234.59 266.17 36.44 345.43\n",
+     (400, 200), (397, 202)),
+    ("ball 300 120 solid 5\nball 325.25 120 striped 9\nball 274.75 120 solid 1\n"
+     "ball 200 300 cue\nline 200 300 302 117 FFFFFF 1.5\nghost 287.76 142.03\ncue 191.94 314.51 88.3 501.1\n",
+     (300, 120), (302, 117)),
+    ("ball 600 150 solid 7\nball 600 175.25 striped 14\nball 600 200.5 solid 2\n"
+     "ball 500 60 cue\nline 500 60 603 149 FFFFFF 1.5\nghost 581.27 133.14\ncue 487.66 48.89 440.54 6.48\n",
+     (600, 150), (603, 149)),
+]
+
+
+@pytest.mark.parametrize("scene, target, pointer", MARKED_TARGETS, ids=["rack", "row", "column"])
+def test_touching_balls_under_the_games_marks_aim_as_the_ball_alone(bench, scene, target, pointer):
+    """Rested on the target, the cursor goes to the target's own ghost-ball
+    point, as on the ball alone: neither the balls it touches nor the game's
+    marks over it shift or hide it."""
+    slot, point = aim_of(KIND, target)
+    assert outside_main_window(screen(POS, point), margin=2)
+    bench.write_scene(scene)
+    bench.start_sim(kind=KIND, pos=POS)
+    bench.start_velmora()
+    bench.wait_status("状态：8,9球原始窗口")
+    bench.xdo("mousemove", *screen(POS, pointer))
+    wait_pointer(bench, screen(POS, point), f"the cursor on the aim point of the ball at {target}")
+    wait_shot_drawn(bench, POS, KIND, target, slot)
+
+
+@pytest.mark.parametrize("trigger", [1, 2], ids=["right-button", "hotkey"])
+def test_touching_balls_under_the_games_marks_in_the_other_trigger_modes(bench, trigger):
+    """The rack's apex under the game's marks, aimed by a right-button release
+    or by F2: the same ghost-ball point."""
+    scene, target, pointer = MARKED_TARGETS[0]
+    slot, point = aim_of(KIND, target)
+    preset(bench, trigger=trigger)
+    bench.write_scene(scene)
+    bench.start_sim(kind=KIND, pos=POS)
+    bench.start_velmora()
+    bench.wait_status("状态：8,9球原始窗口")
+    bench.xdo("mousemove", *screen(POS, pointer))
+    if trigger == 1:
+        bench.xdo("click", 3)
+    else:
+        bench.xdo("key", "F2")
+    wait_pointer(bench, screen(POS, point), f"the cursor on the aim point of the ball at {target}")
+    wait_shot_drawn(bench, POS, KIND, target, slot)

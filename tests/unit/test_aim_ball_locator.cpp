@@ -7,6 +7,7 @@
 
 #include "rules/aim/ball_locator.h"
 #include "test_aim_fixture.h"
+#include "vision/locator.h"
 
 namespace velmora {
 namespace {
@@ -184,16 +185,29 @@ TEST(AimBallLocator, CaptureWiderThanTheReferenceIsForeignBeyondIt) {
         EXPECT_FALSE(f.state.ballFound);
     }
     for (int extra : {0, 40}) {
-        // A ball against the reference's right border: with equal sizes it is
-        // found; with a wider capture its run joins the area beyond the
-        // reference and a scan finds no edge.
+        // A ball against the reference's right border: with equal sizes the
+        // chords find it, cut off at the border; with a wider capture its run
+        // joins the area beyond the reference, a scan finds no edge, and the
+        // second look finds the whole ball from its outline on the left.
         SCOPED_TRACE(extra);
         AimFixture f;
         f.ui.trigger = TriggerHotkey;
         f.state.captureWidth = static_cast<int16_t>(refW + extra);
         f.disc(refW - 4, 200, 10.2);
-        f.locate(refW - 4, 200);
-        EXPECT_EQ(f.state.ballFound, extra == 0);
+        const Point got = f.locate(refW - 4, 200);
+        EXPECT_TRUE(f.state.ballFound);
+        if (extra != 0) {
+            EXPECT_EQ(got, f.screen(refW - 4, 200));
+        }
+        LocateInput chords;
+        Image whole;
+        f.desk.captureScreen(f.left(), f.top(), f.state.captureWidth, f.state.captureHeight, whole);
+        chords.box = &whole;
+        chords.reference = &f.pictures.reference[SnookerOriginal];
+        chords.start = Point{refW - 4, 200};
+        chords.kindRadius = 10.2f;
+        chords.secondLook = false;
+        EXPECT_EQ(locateInBox(chords).found, extra == 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "test_aim_fixture.h"
+#include "assets/ball_art.h"
 #include "vision/ball_scan.h"
 
 namespace velmora {
@@ -117,6 +118,53 @@ TEST(VisionBallScan, NeverReportsACentreBetweenBallsInARow) {
         bool onABall = false;
         for (const Disc& d : row) onABall |= std::hypot(s.out.x[k] - d.x, s.out.y[k] - d.y) <= 1.5;
         EXPECT_TRUE(onABall) << s.out.x[k] << "," << s.out.y[k];
+    }
+}
+
+// Touching balls are told apart: a row and a column of five, a triangle rack
+// of fifteen, and a pair at 30°, with the aiming line and the cue stick beside
+// them. Every ball is found, within a pixel and a half of its centre, and nothing else.
+TEST(VisionBallScan, FindsEveryBallOfACluster) {
+    struct Layout {
+        const char* name;
+        std::vector<Disc> balls;
+    };
+    const double d = 2 * 10.2 + 0.05;  // touching, rims a twentieth apart
+    std::vector<Layout> layouts;
+    Layout row{"row", {}}, column{"column", {}}, rack{"rack", {}}, pair{"pair", {}};
+    for (int k = 0; k < 5; ++k) row.balls.push_back({300.3 + d * k, 250.4, k % 2 ? Red : Yellow});
+    for (int k = 0; k < 5; ++k) column.balls.push_back({400.6, 100.2 + d * k, k % 2 ? Red : Red});
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k <= r; ++k)
+            rack.balls.push_back({500.2 + r * d * std::sqrt(3.0) / 2, 240.7 + (k - r / 2.0) * d, (r + k) % 2 ? Red : Yellow});
+    pair.balls = {{200.5, 200.5, Red}, {200.5 + d * std::cos(0.5236), 200.5 + d * std::sin(0.5236), Red}};
+    layouts = {row, column, rack, pair};
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        Scan s;
+        for (const Disc& b : l.balls) paintDisc(s.capture, b, 10.2);
+        // The game's aiming marks beside the first ball: the line from far off
+        // ending on it and the cue stick's tip pointing at it.
+        const Disc& first = l.balls.front();
+        paintLine(s.capture, first.x - 150, first.y + 90, first.x, first.y, White, 2.0);
+        paintCue(s.capture, first.x - 30, first.y + 40, first.x - 200, first.y + 150);
+        s.run(snookerCloth());
+        // Every ball with table somewhere round it; a ball inside a full rack,
+        // six others all round it, shows its rim only in specks of cloth
+        // between them and is not found.
+        for (const Disc& b : l.balls) {
+            int touching = 0;
+            for (const Disc& o : l.balls) touching += std::hypot(o.x - b.x, o.y - b.y) < d + 0.5 && &o != &b ? 1 : 0;
+            if (touching < 6) {
+                EXPECT_GE(s.near(b.x, b.y), 0) << b.x << "," << b.y;
+            }
+        }
+        // Nothing but balls.
+        for (int k = 0; k < s.out.count; ++k) {
+            bool onABall = false;
+            for (const Disc& b : l.balls) onABall |= std::hypot(s.out.x[k] - b.x, s.out.y[k] - b.y) <= 1.5;
+            EXPECT_TRUE(onABall) << s.out.x[k] << "," << s.out.y[k];
+        }
     }
 }
 

@@ -107,6 +107,9 @@ TEST(VisionLocator, ReadsOutsideTheBoxCountAsOffPicture) {
         in.start = start;
         in.kindRadius = KindRadius[SnookerOriginal];
         in.band = kindFacts(SnookerOriginal).band;
+        // The chord rules alone: the second look would find the ball from the
+        // outline it has inside the box.
+        in.secondLook = false;
         return locateInBox(in);
     };
     EXPECT_EQ(locateIn(locateReach(start)).outcome, LocateOutcome::Found);

@@ -169,6 +169,28 @@ std::string parseLine(const std::vector<std::string>& t, Scene& scene) {
         scene.items.push_back(item);
         return {};
     }
+    if (what == "ghost") {
+        const char* usage = "expected: ghost X Y [RADIUS] [RRGGBB]";
+        if (t.size() < 3 || t.size() > 5) return usage;
+        SceneItem item;
+        item.type = SceneItem::Type::Ghost;
+        Ghost& g = item.ghost;
+        if (!parseNumber(t[1], g.x) || !parseNumber(t[2], g.y)) return "bad ghost centre";
+        size_t next = 3;
+        if (t.size() > next && !isColourToken(t[next])) {
+            if (!parseNumber(t[next], g.radius) || g.radius <= 1 || g.radius > 256)
+                return "bad ghost radius, expected more than 1 and at most 256";
+            ++next;
+        }
+        if (t.size() > next) {
+            if (!isColourToken(t[next])) return "bad colour, expected RRGGBB";
+            g.colour = colourFromHex(t[next]);
+            ++next;
+        }
+        if (t.size() != next) return usage;
+        scene.items.push_back(item);
+        return {};
+    }
     if (what == "lit") {
         if (t.size() > 2) return "expected: lit [SEED | off]";
         if (t.size() == 2 && t[1] == "off") {
@@ -260,6 +282,11 @@ void paintScene(const Scene& scene, int kind, velmora::Image& frame) {
         } else if (item.type == SceneItem::Type::Cue) {
             const Cue& c = item.cue;
             velmora::paintCue(frame, c.tipX, c.tipY, c.buttX, c.buttY);
+        } else if (item.type == SceneItem::Type::Ghost) {
+            // A stroke 1.5 pixels wide whose outer edge lies at the radius.
+            const Ghost& g = item.ghost;
+            const double r = g.radius >= 0 ? g.radius : ballRadius(kind);
+            velmora::paintRing(frame, g.x, g.y, r - 0.75, g.colour, 1.5);
         }
     }
 }

@@ -17,6 +17,11 @@
 //                             (default 1), round ends
 //   cue X1 Y1 X2 Y2           a cue stick with its tip at (X1, Y1) and its butt
 //                             at (X2, Y2)
+//   ghost X Y [RADIUS] [RRGGBB]
+//                             the ghost ball: the outline of a ball where the
+//                             cue ball would meet the object ball, anti-aliased,
+//                             1.5 pixels wide, its outer edge at RADIUS (default
+//                             the kind's ball radius), in RRGGBB (default FFFFFF)
 //   lit [SEED | off]          the cloth unevenly lit (velmora::lightCloth) with
 //                             SEED (default 1), over the kind's table or the
 //                             woven one; `lit off` keeps the cloth as it is
@@ -28,8 +33,8 @@
 // ball and to the colour of a real set for the others: NUMBER's pool colour
 // for solid and striped (0 or none: FFFFFF), the cue ball's white for cue,
 // the black for eight. NUMBER is 0..99 (eight without one shows 8).
-// Balls and rectangles are painted in the order of their lines, and the lines
-// and cues after all of them, in their order, as a game draws the player's
+// Balls and rectangles are painted in the order of their lines, and the lines,
+// ghost balls and cues after all of them, in their order, as a game draws the player's
 // aim over the table. The last `kind` line wins and applies to the whole
 // scene, and so do the last `size` and `lit` lines.
 //
@@ -63,17 +68,24 @@ struct Cue {
     double tipX = 0, tipY = 0, buttX = 0, buttY = 0;
 };
 
+struct Ghost {
+    double x = 0, y = 0;
+    double radius = -1;  // < 0: the kind's ball radius
+    uint32_t colour = 0xFFFFFF;  // 0x00BBGGRR
+};
+
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
     uint32_t colour = 0;  // 0x00BBGGRR
 };
 
 struct SceneItem {
-    enum class Type { Ball, Rect, Line, Cue } type = Type::Ball;
+    enum class Type { Ball, Rect, Line, Cue, Ghost } type = Type::Ball;
     Ball ball;
     Rect rect;
     Line line;
     Cue cue;
+    Ghost ghost;
 };
 
 struct SceneError {

@@ -1,0 +1,286 @@
+// Finding a ball from its outline when the chords through a pointed pixel are
+// spoilt by what touches the ball: the game's aiming line, its ghost-ball
+// ring, the cue stick or a neighbouring ball.
+//
+// Rays from the pointed pixel in many directions each end where the foreign
+// run meets the table; those points lie on the ball's rim, except on the rays
+// that run into something lying beside the ball (they end farther out, or not
+// within reach). The circle of the ball's size that the most ends agree with,
+// holding the pointed pixel, with no ray leaving the foreign region well
+// inside it, few ending just beyond its rim (a shape that bulges there) and
+// table on much of a ring just outside it, is the ball; a least-squares fit
+// over the agreeing ends refines it. It is then told by a cut a third of a
+// pixel outside the fitted rim. A caller re-runs its chord rules on the
+// foreign pixels within the cut, so the centre is the pixel those rules give
+// for the ball alone, but where a pixel of the rim and one of a mark touching
+// it lie at the same distance from the centre (then it may be one beside it).
+//
+// Pure, no yields, no state: a few microseconds (bench/core_bench.cpp).
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace velmora {
+
+struct BallOutline {
+    bool found = false;
+    double x = 0, y = 0;  // the centre, window-relative
+    double radius = 0;    // the fitted rim
+    double cut = 0;       // the ball's own pixels lie within it
+    int agreeing = 0;     // rays that end on the rim
+
+    bool holds(int px, int py) const {
+        const double dx = px - x, dy = py - y;
+        return dx * dx + dy * dy <= cut * cut;
+    }
+};
+
+namespace outline_detail {
+
+constexpr int Rays = 32;
+constexpr int MaxSteps = 96;
+
+// Pixel offsets of every ray at steps 1..MaxSteps, rounded once.
+struct RayTable {
+    double dx[Rays], dy[Rays];
+    int8_t ox[Rays][MaxSteps + 1], oy[Rays][MaxSteps + 1];
+    RayTable() {
+        for (int k = 0; k < Rays; ++k) {
+            const double a = 2.0 * 3.14159265358979323846 * k / Rays;
+            dx[k] = std::cos(a);
+            dy[k] = std::sin(a);
+            for (int t = 0; t <= MaxSteps; ++t) {
+                ox[k][t] = static_cast<int8_t>(std::floor(t * dx[k] + 0.5));
+                oy[k][t] = static_cast<int8_t>(std::floor(t * dy[k] + 0.5));
+            }
+        }
+    }
+};
+
+inline const RayTable& rayTable() {
+    static const RayTable table;
+    return table;
+}
+
+struct RayEnd {
+    bool ends = false;
+    double ex = 0, ey = 0;  // between the last foreign and the first table pixel
+};
+
+struct Judged {
+    int agreeing = 0, inside = 0, bulging = 0, octants = 0;
+    // A ball: no ray leaves the foreign region well inside the circle, and few
+    // end just beyond its rim (a shape that bulges there, as a square's
+    // corners do; a thin ring or line beside the ball takes a ray or two).
+    bool ball() const { return inside == 0 && agreeing >= 6 && octants >= 3 && bulging <= 8 && bulging * 2 <= agreeing; }
+};
+
+// How the ray ends agree with a circle: on its rim (within `slack`), or well
+// inside it (the ball would have table pixels within).
+inline Judged judge(const RayEnd (&ends)[Rays], double cx, double cy, double rho, double slack) {
+    Judged j;
+    const double lo = (rho - slack) * (rho - slack), hi = (rho + slack) * (rho + slack);
+    const double in = (rho - 2.0) * (rho - 2.0);
+    const double bulge = (rho + 4.0) * (rho + 4.0);
+    unsigned seen = 0;
+    for (const RayEnd& e : ends) {
+        if (!e.ends) continue;
+        const double dx = e.ex - cx, dy = e.ey - cy;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 < in) {
+            ++j.inside;
+            return j;  // no ball of this circle
+        } else if (d2 > hi) {
+            if (d2 <= bulge) ++j.bulging;
+        } else if (d2 >= lo && d2 <= hi) {
+            ++j.agreeing;
+            const unsigned oct = (dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::fabs(dx) < std::fabs(dy) ? 1u : 0u);
+            seen |= 1u << oct;
+        }
+    }
+    for (unsigned s = seen; s != 0; s &= s - 1) ++j.octants;
+    return j;
+}
+
+// Least squares of the rim over the agreeing ends: centre and radius, a few
+// Gauss-Newton steps from the starting circle; the radius held when `free` is false.
+inline void refine(const RayEnd (&ends)[Rays], double& cx, double& cy, double& rho, double slack, bool free) {
+    for (int it = 0; it < 5; ++it) {
+        double a[3][3] = {}, b[3] = {};
+        const double lo = (rho - slack) * (rho - slack), hi = (rho + slack) * (rho + slack);
+        int n = 0;
+        for (const RayEnd& e : ends) {
+            if (!e.ends) continue;
+            const double dx = e.ex - cx, dy = e.ey - cy;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 < lo || d2 > hi || d2 <= 0) continue;
+            const double d = std::sqrt(d2);
+            const double g[3] = {-dx / d, -dy / d, -1.0};  // d(residual)/d(cx, cy, rho)
+            const double res = d - rho;
+            for (int i = 0; i < 3; ++i) {
+                for (int k = 0; k < 3; ++k) a[i][k] += g[i] * g[k];
+                b[i] -= g[i] * res;
+            }
+            ++n;
+        }
+        if (n < 3) return;
+        const int m = free ? 3 : 2;
+        // Gaussian elimination on the m x m system.
+        for (int i = 0; i < m; ++i) {
+            int piv = i;
+            for (int r = i + 1; r < m; ++r)
+                if (std::fabs(a[r][i]) > std::fabs(a[piv][i])) piv = r;
+            if (std::fabs(a[piv][i]) < 1e-9) return;
+            if (piv != i) {
+                for (int k = 0; k < 3; ++k) std::swap(a[i][k], a[piv][k]);
+                std::swap(b[i], b[piv]);
+            }
+            for (int r = i + 1; r < m; ++r) {
+                const double f = a[r][i] / a[i][i];
+                for (int k = i; k < m; ++k) a[r][k] -= f * a[i][k];
+                b[r] -= f * b[i];
+            }
+        }
+        double s[3] = {0, 0, 0};
+        for (int i = m - 1; i >= 0; --i) {
+            double v = b[i];
+            for (int k = i + 1; k < m; ++k) v -= a[i][k] * s[k];
+            s[i] = v / a[i][i];
+        }
+        cx += s[0];
+        cy += s[1];
+        if (free) rho += s[2];
+        if (std::fabs(s[0]) + std::fabs(s[1]) + std::fabs(s[2]) < 1e-3) return;
+    }
+}
+
+}  // namespace outline_detail
+
+// The ball holding the pointed pixel (px, py), of rim radius about `rimRadius`
+// (between `low` and `high`), from `foreign(x, y)`. `reach` bounds every ray.
+template <class Foreign>
+BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRadius, double low, double high,
+                            int reach) {
+    using namespace outline_detail;
+    BallOutline out;
+    if (!(rimRadius >= 2.0) || !foreign(px, py)) return out;
+    const RayTable& rt = rayTable();
+    const int steps = std::min(reach, MaxSteps);
+
+    RayEnd ends[Rays];
+    for (int k = 0; k < Rays; ++k) {
+        int lx = px, ly = py;
+        for (int t = 1; t <= steps; ++t) {
+            const int x = px + rt.ox[k][t], y = py + rt.oy[k][t];
+            if (!foreign(x, y)) {
+                RayEnd& e = ends[k];
+                e.ends = true;
+                e.ex = (lx + x) / 2.0;
+                e.ey = (ly + y) / 2.0;
+                break;
+            }
+            lx = x, ly = y;
+        }
+    }
+
+    // Candidate centres: the two circles of the rim radius through the ends of
+    // two rays a quarter and three eighths of a turn apart.
+    const double rho = rimRadius;
+    const double holdReach = (rho + 0.75) * (rho + 0.75);
+    struct Candidate {
+        double x, y;
+        Judged j;
+    };
+    std::array<Candidate, 4 * Rays> cands;
+    int count = 0;
+    int best = -1;
+    int ending = 0;
+    for (const RayEnd& e : ends) ending += e.ends ? 1 : 0;
+    // Rays taken in an order that spreads them round the turn, so that a
+    // well-agreed circle comes early; one that most ray ends agree with ends
+    // the search.
+    bool settled = false;
+    for (int o = 0; o < Rays && !settled; ++o) {
+        const int i = (o * 13) % Rays;
+        if (!ends[i].ends) continue;
+        for (int step : {Rays / 4, 3 * Rays / 8}) {
+            const RayEnd& a = ends[i];
+            const RayEnd& b = ends[(i + step) % Rays];
+            if (!b.ends) continue;
+            const double mx = (a.ex + b.ex) / 2, my = (a.ey + b.ey) / 2;
+            const double vx = b.ex - a.ex, vy = b.ey - a.ey;
+            const double d2 = vx * vx + vy * vy;
+            if (d2 < 4.0 || d2 > 4 * rho * rho + 4.0) continue;
+            const double h2 = rho * rho - d2 / 4;
+            const double h = h2 > 0 ? std::sqrt(h2 / d2) : 0.0;
+            for (int sgn : {1, -1}) {
+                const double cx = mx - sgn * vy * h, cy = my + sgn * vx * h;
+                const double qx = px - cx, qy = py - cy;
+                if (qx * qx + qy * qy > holdReach) continue;
+                const Judged j = judge(ends, cx, cy, rho, 1.25);
+                if (!j.ball()) continue;
+                cands[static_cast<size_t>(count)] = Candidate{cx, cy, j};
+                if (best < 0 || j.agreeing > cands[static_cast<size_t>(best)].j.agreeing) best = count;
+                ++count;
+                if (j.agreeing * 4 >= ending * 3) settled = true;
+            }
+        }
+    }
+    if (best < 0) return out;
+
+    // Two touching balls may both hold a pixel of their contact: the nearer
+    // centre wins among circles nearly as well agreed with as the best.
+    const Candidate& top = cands[static_cast<size_t>(best)];
+    int pick = best;
+    double pickDist = 1e300;
+    for (int c = 0; c < count; ++c) {
+        const Candidate& k = cands[static_cast<size_t>(c)];
+        if (k.j.agreeing * 5 < top.j.agreeing * 3) continue;
+        const double dx = k.x - px, dy = k.y - py;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 < pickDist) pickDist = d2, pick = c;
+    }
+    double cx = cands[static_cast<size_t>(pick)].x, cy = cands[static_cast<size_t>(pick)].y, r = rho;
+    refine(ends, cx, cy, r, 1.5, true);
+    refine(ends, cx, cy, r, 0.8, true);
+    if (!(r >= low - 1.5 && r <= high + 1.0)) {
+        cx = cands[static_cast<size_t>(pick)].x, cy = cands[static_cast<size_t>(pick)].y, r = rho;
+        refine(ends, cx, cy, r, 1.5, false);
+        refine(ends, cx, cy, r, 0.8, false);
+    }
+    const Judged j = judge(ends, cx, cy, r, 1.25);
+    if (!j.ball()) return out;
+
+    // Table on much of a ring two pixels outside the rim: a ball with others
+    // touching it, not a piece of something larger (a bigger disc, the cue's butt).
+    {
+        const int ring = static_cast<int>(std::lround(r + 2.0));
+        const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
+        int x = ring, y = 0, err = 1 - ring, table = 0, all = 0;
+        while (x >= y) {
+            const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+            for (const auto& q : pts) {
+                ++all;
+                table += foreign(rx + q[0], ry + q[1]) ? 0 : 1;
+            }
+            ++y;
+            if (err < 0) {
+                err += 2 * y + 1;
+            } else {
+                --x;
+                err += 2 * (y - x) + 1;
+            }
+        }
+        if (table * 5 < all * 2) return out;
+    }
+    // The ball's own pixels lie within a third of a pixel of the fitted rim
+    // (ray ends fall half a pixel either side of it), what touches it farther out.
+    out.cut = r + 0.35;
+    out.x = cx, out.y = cy, out.radius = r, out.agreeing = j.agreeing;
+    out.found = out.holds(px, py);
+    return out;
+}
+
+}  // namespace velmora

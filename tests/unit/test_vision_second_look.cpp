@@ -1,0 +1,339 @@
+// The locator on a ball that something touches: the game's aiming line ending
+// inside it, its ghost-ball ring touching it, the cue stick's tip beside it,
+// other balls in contact. Each table compares the locate with the same ball
+// alone, from the same pointed pixel: the same centre, found the same way.
+// Balls are painted three ways: the simulator's flat disc, the program's
+// shaded game-like balls, and an independent painter here (supersampled
+// coverage, a radial shade), so the locate is not tested on its own art only.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/ball_art.h"
+#include "test_aim_fixture.h"
+#include "vision/locator.h"
+
+namespace velmora {
+namespace {
+
+using testing::clothImage;
+using testing::KindRadius;
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr uint32_t LineWhite = 0xF8F8F8;
+
+enum class Painter { Flat, Shaded, Independent };
+
+const char* painterName(Painter p) {
+    switch (p) {
+        case Painter::Flat: return "flat";
+        case Painter::Shaded: return "shaded";
+        case Painter::Independent: return "independent";
+    }
+    return "?";
+}
+
+// A ball painted apart from the program's art: 4 x 4 samples per pixel give the
+// coverage of the disc, the colour darkens from the middle to the rim, and the
+// pixel is the colour mixed over what lies beneath by the coverage.
+void paintIndependent(Image& img, double X, double Y, double R, uint32_t colour) {
+    for (int j = static_cast<int>(std::floor(Y - R - 1)); j <= static_cast<int>(std::ceil(Y + R + 1)); ++j)
+        for (int i = static_cast<int>(std::floor(X - R - 1)); i <= static_cast<int>(std::ceil(X + R + 1)); ++i) {
+            if (!img.contains(i, j)) continue;
+            int in = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double x = i - 0.375 + sx * 0.25 - X, y = j - 0.375 + sy * 0.25 - Y;
+                    in += x * x + y * y <= R * R ? 1 : 0;
+                }
+            if (in == 0) continue;
+            const double d = std::min(1.0, std::hypot(i - X, j - Y) / R);
+            const double shade = 1.0 - 0.45 * d * d;
+            const auto under = static_cast<uint32_t>(img.pixelAt(i, j));
+            uint32_t out = 0;
+            for (int s = 0; s <= 16; s += 8) {
+                const double c = ((colour >> s) & 0xFF) * shade;
+                const double u = (under >> s) & 0xFF;
+                const auto v = static_cast<uint32_t>(std::lround((c * in + u * (16 - in)) / 16.0));
+                out |= std::min<uint32_t>(v, 255) << s;
+            }
+            img.set(i, j, out);
+        }
+}
+
+void paintTestBall(Image& img, Painter p, double X, double Y, double R, uint32_t colour, int n = 3) {
+    switch (p) {
+        case Painter::Flat: paintBall(img, BallDrawing{X, Y, R, colour, BallLook::Plain, 0}); break;
+        case Painter::Shaded:
+            paintBall(img, BallDrawing{X, Y, R, colour, n % 2 == 0 ? BallLook::Striped : BallLook::Solid, n});
+            break;
+        case Painter::Independent: paintIndependent(img, X, Y, R, colour); break;
+    }
+}
+
+// The drawn size of a kind's ball: the game's balls fill the size the locate
+// measures (the flat disc and the supersampled one at the kind's radius, the
+// program's shaded ball, whose rim fades to nothing at its radius, half a pixel more).
+double drawnRadius(int kind, Painter p) { return KindRadius[kind] + (p == Painter::Shaded ? 0.5 : 0.0); }
+
+struct Table {
+    int kind;
+    Image reference;
+    explicit Table(int k) : kind(k), reference(clothImage(testing::KindWidth[k], testing::KindHeight[k])) {}
+
+    LocateResult locate(const Image& capture, Point p, bool automatic, bool secondLook = true) const {
+        LocateInput in;
+        in.box = &capture;
+        in.reference = &reference;
+        in.start = p;
+        in.kindRadius = KindRadius[kind];
+        in.band = kindFacts(kind).band;
+        in.bandApplies = [automatic] { return automatic; };
+        in.secondLook = secondLook;
+        return locateInBox(in);
+    }
+};
+
+// Pointed pixels spread over a ball: its middle, and rings at a third and two
+// thirds of the radius.
+std::vector<Point> pointersIn(double X, double Y, double R) {
+    std::vector<Point> out{{static_cast<int>(std::lround(X)), static_cast<int>(std::lround(Y))}};
+    for (double f : {0.33, 0.66})
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * Pi / 4 + f;
+            out.push_back(Point{static_cast<int>(std::lround(X + f * R * std::cos(a))),
+                                static_cast<int>(std::lround(Y + f * R * std::sin(a)))});
+        }
+    return out;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Counts the pointers whose locate with the clutter differs from the ball alone.
+struct Tally {
+    int cases = 0, differ = 0;
+    std::vector<std::string> firstFew;
+    int none = 0, onePixel = 0;
+    void add(bool same, const std::string& what, bool found = true, int off = 0) {
+        ++cases;
+        if (same) return;
+        none += found ? 0 : 1;
+        onePixel += found && off <= 1 ? 1 : 0;
+        ++differ;
+        if ((!found || off > 1) && firstFew.size() < 12) firstFew.push_back(what);
+    }
+    int far() const { return differ - none - onePixel; }
+    std::string report() const {
+        std::string s = std::to_string(differ) + " of " + std::to_string(cases) + " differ (" + std::to_string(none) +
+                        " none, " + std::to_string(onePixel) + " a pixel off):";
+        for (const std::string& w : firstFew) s += "\n  " + w;
+        return s;
+    }
+};
+
+// Every cluttered ball is found, at the alone centre or a pixel beside it: a
+// pixel of the ball's rim and one of a mark touching it may lie at the same
+// distance from the centre, and then no outline tells them apart. How many
+// land exactly on the alone centre, BM_LocateClutterAccuracy in
+// bench/core_bench.cpp prints.
+void expectFoundWithinAPixel(const Tally& tally) {
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.none, 0) << tally.report();
+    EXPECT_EQ(tally.far(), 0) << tally.report();
+}
+
+// One target ball at a fractional centre; `clutter` paints what touches it.
+// For every pointer inside the target: the alone result (which must be found)
+// and the cluttered result must agree.
+template <class Clutter>
+void compareWithAlone(const Table& t, Painter p, double X, double Y, bool automatic, Tally& tally, const char* what,
+                      Clutter clutter) {
+    const double R = drawnRadius(t.kind, p);
+    Image alone = t.reference;
+    paintTestBall(alone, p, X, Y, R, rgb(200, 30, 30));
+    Image cluttered = alone;
+    clutter(cluttered, R);
+    // The target once more, over whatever the clutter put across it (the game
+    // draws balls over its ring; its line over the balls is drawn by the caller).
+    for (Point q : pointersIn(X, Y, R)) {
+        const LocateResult a = t.locate(alone, q, automatic);
+        if (!a.found) continue;  // the size check refuses the ball alone from there
+        const LocateResult c = t.locate(cluttered, q, automatic);
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s %s kind %d ball %.2f,%.2f pointer %d,%d: alone %d,%d; got %s %d,%d", what,
+                      painterName(p), t.kind, X, Y, q.x, q.y, a.centre.x, a.centre.y, c.found ? "found" : "none",
+                      c.centre.x, c.centre.y);
+        tally.add(c.found && c.centre == a.centre && sameBits(c.radius, a.radius), buf, c.found,
+                  std::max(std::abs(c.centre.x - a.centre.x), std::abs(c.centre.y - a.centre.y)));
+    }
+}
+
+constexpr Painter AllPainters[] = {Painter::Flat, Painter::Shaded, Painter::Independent};
+
+// A lone ball keeps the chord rules' result exactly, whoever paints it and
+// wherever its centre lies in the pixel: the second look never changes it.
+TEST(VisionSecondLook, LoneBallKeepsTheChordResult) {
+    int found = 0, all = 0;
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+        const Table t(kind);
+        for (Painter p : AllPainters)
+            for (int fy = 0; fy < 10; fy += 3)
+                for (int fx = 0; fx < 10; fx += 2) {
+                    const double X = 300 + fx / 10.0, Y = 200 + fy / 10.0, R = drawnRadius(kind, p);
+                    Image img = t.reference;
+                    paintTestBall(img, p, X, Y, R, rgb(30, 60, 200), fx + fy);
+                    for (Point q : pointersIn(X, Y, R))
+                        for (bool automatic : {true, false}) {
+                            SCOPED_TRACE(::testing::Message() << painterName(p) << " kind " << kind << " " << X << ","
+                                                              << Y << " pointer " << q.x << "," << q.y);
+                            const LocateResult chords = t.locate(img, q, automatic, false);
+                            const LocateResult both = t.locate(img, q, automatic, true);
+                            found += chords.found;
+                            ++all;
+                            EXPECT_EQ(both.outcome, chords.outcome);
+                            EXPECT_EQ(both.centre, chords.centre);
+                            EXPECT_TRUE(sameBits(both.radius, chords.radius));
+                        }
+                }
+    }
+    // Off its middle the size check refuses some pointers; most are found.
+    EXPECT_GT(found, all * 3 / 4);
+}
+
+// The game's aiming line from the cue ball to the pointer, so it ends inside
+// the ball, at angles from 0° to 90° to the scans, one and two pixels wide.
+TEST(VisionSecondLook, AimingLineEndingInsideTheBall) {
+    Tally tally;
+    for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
+        const Table t(kind);
+        for (Painter p : AllPainters)
+            for (double deg : {0.0, 3.0, 7.0, 15.0, 22.5, 30.0, 45.0, 60.0, 75.0, 83.0, 90.0})
+                for (int side = 0; side < 4; ++side) {
+                    const double a = (deg + 90.0 * side) * Pi / 180;
+                    const double X = 300.3, Y = 200.6;
+                    for (Point q : pointersIn(X, Y, drawnRadius(kind, p))) {
+                        // One pointer at a time: the line ends at it.
+                        const double R = drawnRadius(kind, p);
+                        Image alone = t.reference;
+                        paintTestBall(alone, p, X, Y, R, rgb(200, 30, 30));
+                        for (double width : {1.0, 2.0}) {
+                            Image img = alone;
+                            paintLine(img, q.x + 160 * std::cos(a), q.y + 160 * std::sin(a), q.x, q.y, LineWhite, width);
+                            const LocateResult lone = t.locate(alone, q, true);
+                            if (!lone.found) continue;
+                            const LocateResult got = t.locate(img, q, true);
+                            char buf[200];
+                            std::snprintf(buf, sizeof buf, "line %.1f° w%.0f %s kind %d pointer %d,%d: alone %d,%d got %s %d,%d",
+                                          deg + 90.0 * side, width, painterName(p), kind, q.x, q.y, lone.centre.x,
+                                          lone.centre.y, got.found ? "found" : "none", got.centre.x, got.centre.y);
+                            tally.add(got.found && got.centre == lone.centre, buf, got.found,
+                                      std::max(std::abs(got.centre.x - lone.centre.x), std::abs(got.centre.y - lone.centre.y)));
+                        }
+                    }
+                }
+    }
+    expectFoundWithinAPixel(tally);
+}
+
+// The ghost-ball ring touching the ball on every side.
+TEST(VisionSecondLook, GhostRingTouchingTheBall) {
+    Tally tally;
+    for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
+        const Table t(kind);
+        for (Painter p : AllPainters)
+            for (int deg = 0; deg < 360; deg += 15) {
+                const double a = deg * Pi / 180, X = 300.4, Y = 200.2;
+                compareWithAlone(t, p, X, Y, true, tally, "ring", [&](Image& img, double R) {
+                    paintRing(img, X + 2 * R * std::cos(a), Y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
+                });
+            }
+    }
+    expectFoundWithinAPixel(tally);
+}
+
+// Other balls in contact: a row, a column, at any angle, and the 60° of a rack.
+TEST(VisionSecondLook, TouchingBalls) {
+    struct Layout {
+        const char* name;
+        std::vector<double> degrees;  // where the neighbours touch
+    };
+    const Layout layouts[] = {
+        {"row", {0, 180}}, {"column", {90, 270}}, {"right", {0}}, {"below", {90}}, {"diagonal", {45}},
+        {"30", {30}},      {"200", {200}},        {"rack", {0, 60}}, {"rack2", {120, 180}}, {"rack3", {240, 300}},
+    };
+    Tally tally;
+    for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
+        const Table t(kind);
+        for (Painter p : AllPainters)
+            for (const Layout& l : layouts)
+                for (double fx : {0.0, 0.5}) {
+                    const double X = 300 + fx, Y = 200.3;
+                    compareWithAlone(t, p, X, Y, true, tally, l.name, [&](Image& img, double R) {
+                        for (double deg : l.degrees) {
+                            const double a = deg * Pi / 180;
+                            paintTestBall(img, p, X + 2 * R * std::cos(a), Y + 2 * R * std::sin(a), R, rgb(240, 200, 20), 9);
+                        }
+                    });
+                }
+    }
+    expectFoundWithinAPixel(tally);
+}
+
+// The cue stick's tip a few pixels from the ball.
+TEST(VisionSecondLook, CueStickTipBesideTheBall) {
+    Tally tally;
+    for (int kind : {SnookerOriginal, PoolOriginal}) {
+        const Table t(kind);
+        for (Painter p : AllPainters)
+            for (int deg = 0; deg < 360; deg += 30)
+                for (double gap : {1.0, 3.0}) {
+                    const double a = deg * Pi / 180, X = 300.2, Y = 200.7;
+                    compareWithAlone(t, p, X, Y, true, tally, "cue", [&](Image& img, double R) {
+                        const double tx = X + (R + gap) * std::cos(a), ty = Y + (R + gap) * std::sin(a);
+                        paintCue(img, tx, ty, tx + 220 * std::cos(a), ty + 220 * std::sin(a));
+                    });
+                }
+    }
+    expectFoundWithinAPixel(tally);
+}
+
+// The marks alone: a pointer on the line, on the ring, on the stick finds no ball.
+TEST(VisionSecondLook, MarksAloneAreNoBall) {
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+        const Table t(kind);
+        const double R = KindRadius[kind];
+        for (int deg = 0; deg < 180; deg += 10) {
+            const double a = deg * Pi / 180;
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " at " << deg);
+            Image line = t.reference;
+            paintLine(line, 300, 200, 300 + 200 * std::cos(a), 200 + 200 * std::sin(a), LineWhite, 2.0);
+            for (int along : {0, 20, 60}) {
+                const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
+                              static_cast<int>(std::lround(200 + along * std::sin(a)))};
+                EXPECT_FALSE(t.locate(line, q, true).found) << "line " << along;
+            }
+            Image ring = t.reference;
+            paintRing(ring, 300.3, 200.6, R - 0.5, LineWhite, 1.5);
+            const Point onRing{static_cast<int>(std::lround(300.3 + (R - 0.5) * std::cos(2 * a))),
+                               static_cast<int>(std::lround(200.6 + (R - 0.5) * std::sin(2 * a)))};
+            if (ring.pixelAt(onRing.x, onRing.y) != t.reference.pixelAt(onRing.x, onRing.y)) {
+                EXPECT_FALSE(t.locate(ring, onRing, true).found) << "ring";
+            }
+            Image cue = t.reference;
+            paintCue(cue, 300, 200, 300 + 250 * std::cos(a), 200 + 250 * std::sin(a));
+            for (int along : {2, 30, 120}) {
+                const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
+                              static_cast<int>(std::lround(200 + along * std::sin(a)))};
+                EXPECT_FALSE(t.locate(cue, q, true).found) << "cue " << along;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora
