@@ -16,12 +16,15 @@ public:
     // pictures and their sources are set before: the saved learned tables are
     // loaded here, over the built-in ones.
     void startAimer();
-    // Removes the hook, gives back the hotkeys and ends the process.
+    // Removes the hook, gives back the hotkeys, lets the learned tables' last
+    // saves land (a bounded wait) and ends the process.
     void exitProgram();
 
     void onTimer(TimerId id);
     void onHotkey(int id);
     void onMouseEvent(uint32_t message, Point at);
+    // The end of a write handed to the desktop's writer (Platform::writeUserFileLater).
+    void onUserFileWritten(uint64_t ticket, bool written);
 
     SharedState& state() { return state_; }
     Pictures& pictures() { return pictures_; }

@@ -174,7 +174,50 @@ bool FakeDesktop::writeUserFile(const char* name, const std::vector<uint8_t>& by
     return true;
 }
 
-void FakeDesktop::removeUserFile(const char* name) { userFiles.erase(name); }
+void FakeDesktop::removeUserFile(const char* name) {
+    // After the writes asked before it, as the real writer does.
+    if (!disk_.empty()) {
+        disk_.push_back(DiskOperation{true, name, {}, 0});
+        return;
+    }
+    userFiles.erase(name);
+}
+
+uint64_t FakeDesktop::writeUserFileLater(const char* name, std::vector<uint8_t> bytes) {
+    ++laterWrites;
+    DiskOperation op{false, name, std::move(bytes), ++lastTicket_};
+    if (slowDisk || !disk_.empty()) disk_.push_back(std::move(op));
+    else land(op);
+    return lastTicket_;
+}
+
+void FakeDesktop::land(DiskOperation& op) {
+    if (op.remove) {
+        userFiles.erase(op.name);
+        return;
+    }
+    fileEvents.push_back(FileWritten{op.ticket, writeUserFile(op.name.c_str(), op.bytes)});
+}
+
+void FakeDesktop::releaseDisk() {
+    std::vector<DiskOperation> held;
+    held.swap(disk_);
+    for (DiskOperation& op : held) land(op);
+}
+
+std::vector<FakeDesktop::FileWritten> FakeDesktop::takeFileEvents() {
+    std::vector<FileWritten> events;
+    events.swap(fileEvents);
+    return events;
+}
+
+bool FakeDesktop::finishUserFileWrites(int) {
+    ++finishWaits;
+    calls.push_back("finishUserFileWrites");
+    if (stuckDisk && !disk_.empty()) return false;
+    releaseDisk();
+    return true;
+}
 
 bool FakeDesktop::readProgramFile(const char* name, std::vector<uint8_t>& bytes) {
     calls.push_back(std::string("readProgramFile ") + name);

@@ -44,6 +44,25 @@ public:
     bool userFilesWritable = true;
     std::map<std::string, std::vector<uint8_t>> programFiles;  // beside the program
     int userFileWrites = 0;  // successful writes
+    // A slow disk: writes handed to the writer (writeUserFileLater), and the
+    // removals asked after them, are held until the test calls releaseDisk()
+    // or the program waits for them (finishUserFileWrites); a stuck disk
+    // never lands them, and that wait gives up.
+    bool slowDisk = false;
+    bool stuckDisk = false;
+    struct FileWritten {
+        uint64_t ticket;
+        bool written;
+    };
+    // Ends of the writer's writes not yet handed to the program: the test
+    // hands them on (App::onUserFileWritten), as the message loop would.
+    std::vector<FileWritten> fileEvents;
+    int laterWrites = 0;   // writeUserFileLater calls
+    int finishWaits = 0;   // finishUserFileWrites calls
+    size_t heldDiskOperations() const { return disk_.size(); }
+    // Lands every held write and removal, in the order they were asked.
+    void releaseDisk();
+    std::vector<FileWritten> takeFileEvents();
     std::vector<int> heldByOthers;  // hotkey virtual keys another program holds
     std::map<WindowHandle, WindowDpi> dpi;  // per window; unknown unless a test sets it
 
@@ -112,6 +131,8 @@ public:
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override;
     void removeUserFile(const char* name) override;
+    uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
+    bool finishUserFileWrites(int timeoutMs) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -123,7 +144,17 @@ public:
     bool yield() override;
 
 private:
+    struct DiskOperation {
+        bool remove;
+        std::string name;
+        std::vector<uint8_t> bytes;
+        uint64_t ticket;
+    };
+    void land(DiskOperation& op);
+
     WindowHandle nextHandle_ = 0x100;
+    std::vector<DiskOperation> disk_;  // held by a slow disk, oldest first
+    uint64_t lastTicket_ = 0;
 };
 
 // The main window's controls with their initial states.

@@ -573,6 +573,8 @@ struct LearningRig {
             balls.emplace_back(90 + static_cast<int>((seed >> 33) % 620), 100 + static_cast<int>((seed >> 45) % 290));
         }
         moment(balls);
+        // The writer's ends of saves come through the message loop between ticks.
+        for (const auto& e : desk.takeFileEvents()) app->onUserFileWritten(e.ticket, e.written);
         app->onTimer(TimerId::Timer1);
     }
 };

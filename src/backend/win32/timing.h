@@ -61,7 +61,8 @@ struct HookTiming {
 // captured the game window is an aim, since every locate starts with a
 // capture; the others (a tick that follows the aim, F3..F9, the shot's
 // release) are kept apart. One line per trigger is appended to the file when
-// the program ends. Unset, a dispatch and a yield pay one test of a flag each.
+// the program ends, and one line for every message the loop dispatched: the
+// longest dispatch of any message and what it was. Unset, a dispatch and a yield pay one test of a flag each.
 struct LoopTiming {
     enum Source { Tick, Mouse, Hotkey, SourceCount };
     struct Figures {
@@ -79,6 +80,16 @@ struct LoopTiming {
     std::wstring path;
     LONGLONG frequency = 0;
     Figures figures[SourceCount];
+
+    // Every message dispatched from the main loop, whatever it is: how many,
+    // how many held the loop past 16 and past 50 ms, and the longest, with
+    // what it was (its name, or its number when it has none here, and its
+    // wParam: a timer's or a hotkey's id).
+    unsigned long long dispatches = 0, over16ms = 0, over50ms = 0;
+    LONGLONG longestDispatch = 0;  // counter ticks
+    UINT longestMessage = 0;
+    const char* longestName = nullptr;
+    WPARAM longestWParam = 0;
 
     // The handling under way, if any.
     bool inside = false;
@@ -123,6 +134,18 @@ struct LoopTiming {
         } else {
             f.otherLongest = std::max(f.otherLongest, took);
         }
+    }
+
+    // A message dispatched from the main loop, which held it for `took` ticks.
+    void dispatched(UINT message, const char* name, WPARAM wParam, LONGLONG took) {
+        ++dispatches;
+        if (took * 1000 > frequency * 16) ++over16ms;
+        if (took * 1000 > frequency * 50) ++over50ms;
+        if (took <= longestDispatch) return;
+        longestDispatch = took;
+        longestMessage = message;
+        longestName = name;
+        longestWParam = wParam;
     }
 
     // The queue is looked at between these two: the loop is not blocked then.
@@ -188,6 +211,16 @@ struct LoopTiming {
                 us(median(f.cursorCalls)), us(median(f.yieldsBeforeCursor)));
             if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
         }
+        char line[256];
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%04X", longestMessage);
+        const int length = std::snprintf(
+            line, sizeof line,
+            "message loop, any message: dispatched=%llu longest_us=%.1f longest_message=%s longest_wparam=%llu "
+            "over_16ms=%llu over_50ms=%llu\r\n",
+            dispatches, us(longestDispatch), longestName ? longestName : number,
+            static_cast<unsigned long long>(longestWParam), over16ms, over50ms);
+        if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
         appendToFile(path, text.data(), static_cast<int>(text.size()));
     }
 };

@@ -17,6 +17,9 @@ namespace velmora::win32 {
 // MouseMessage, lParam the event's screen point (x and y as signed shorts).
 // Handled on the main window's queue, never inside the hook.
 constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;
+// What the writer of the per-user files posts to the main window when a write
+// has landed: wParam is the write's ticket, lParam 1 when it was written.
+constexpr UINT WM_VELMORA_FILE_WRITTEN = WM_APP + 2;
 
 class Win32Platform : public Platform {
 public:
@@ -38,6 +41,7 @@ public:
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
+    void screenPixels(const Point* points, size_t count, uint32_t* colours) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override;
@@ -56,6 +60,8 @@ public:
     bool readUserFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override;
     void removeUserFile(const char* name) override;
+    uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
+    bool finishUserFileWrites(int timeoutMs) override;
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
@@ -69,6 +75,11 @@ public:
 
 private:
     static LRESULT CALLBACK mouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+    static DWORD WINAPI hookThreadMain(LPVOID param) noexcept;
+    static DWORD WINAPI writerThreadMain(LPVOID param) noexcept;
+    // The writer's thread, started at the first write handed to it; false when
+    // it cannot be started (the write is then made at once).
+    bool startWriter();
     void pumpMessages();
     // The first into.width x into.height pixels of the capture surface, into `into`.
     void takeCapture(Image& into) const;
@@ -85,7 +96,18 @@ private:
     uint64_t overlayChanges_ = 0;
     std::array<int, 4> overlayPlaced_{};  // the rectangle of the last placement
     OverlayWindow overlay_;
-    HHOOK hook_ = nullptr;
+    // The mouse hook lives on a thread of its own with its own message loop,
+    // so nothing the main loop does can delay a call of the hook past the
+    // system's timeout (which removes a low-level hook without a word). The
+    // thread shares nothing with the rest: it posts to the main window.
+    KernelHandle hookThread_;
+    DWORD hookThreadId_ = 0;
+    // The per-user files' writer: a thread that takes writes and removals, in
+    // order, from its own queue (posted to it, each owned by it from then on)
+    // and posts each write's end to the main window. Shares nothing else.
+    KernelHandle writerThread_;
+    DWORD writerThreadId_ = 0;
+    uint64_t lastWriteTicket_ = 0;
     KernelHandle instanceMutex_;
     bool timerOn_[3] = {false, false, false};
     // Counter ticks: when the message under way was dispatched from the main
@@ -93,8 +115,11 @@ private:
     LONGLONG lookedAt_ = 0;
 
     DibSurface capture_;  // kept from one capture to the next
+    DibSurface probes_;   // the small copy screenPixels reads
 
-    static Win32Platform* current_;  // for the two callbacks the system calls
+    static Win32Platform* current_;
+    // Where the hook posts: set before the hook's thread starts, never changed while it runs.
+    static HWND hookTarget_;
 };
 
 }  // namespace velmora::win32

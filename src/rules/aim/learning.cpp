@@ -141,15 +141,31 @@ bool showsKind(const Image& capture, TableKind kind, int percent) {
     return kind != PoolEnlarged || static_cast<uint32_t>(capture.pixelAt(confirm.x, confirm.y)) == ColourPoolEnlargedConfirm;
 }
 
+// Whether the model has captures a save should now take: the first settled
+// state not yet saved (nor under way), or SaveEvery counted captures.
+bool settledUnsaved(const TableLearning& learning) {
+    return learning.model->settled() && !learning.savedSettled && !(learning.saveTicket != 0 && learning.savingSettled);
+}
+
+bool saveDue(const TableLearning& learning) {
+    return settledUnsaved(learning) || learning.unsavedCaptures >= SaveEvery;
+}
+
+// Hands the model's bytes of this moment to the desktop's writer.
+void askSave(Context& ctx, TableKind kind) {
+    TableLearning& learning = ctx.pictures.learning[kind];
+    learning.savingCaptures = learning.unsavedCaptures;
+    learning.savingSettled = learning.model->settled();
+    learning.unsavedCaptures = 0;
+    learning.saveTicket =
+        ctx.platform.writeUserFileLater(learnedFileOf(ctx.pictures, kind).c_str(), learning.model->serialize());
+}
+
 void saveIfDue(Context& ctx, TableKind kind) {
     TableLearning& learning = ctx.pictures.learning[kind];
-    const bool settled = learning.model->settled();
-    if (!(settled && !learning.savedSettled) && learning.unsavedCaptures < SaveEvery) return;
-    // A refused write is not reported: the next counted capture tries again.
-    if (!ctx.platform.writeUserFile(learnedFileOf(ctx.pictures, kind).c_str(), learning.model->serialize())) return;
-    learning.unsavedCaptures = 0;
-    learning.fileRefused = false;
-    if (settled) learning.savedSettled = true;
+    // One save under way at a time: what is counted meanwhile is asked when it lands.
+    if (learning.saveTicket != 0 || !saveDue(learning)) return;
+    askSave(ctx, kind);
 }
 
 }  // namespace
@@ -184,7 +200,7 @@ void loadLearnedTable(Context& ctx, TableKind kind) {
     if (!TableLearner::deserialize(bytes.data(), bytes.size(), *model, error)) {
         // Kept aside before the next save replaces it: it may be another
         // version's work, and it is the player's.
-        ctx.platform.writeUserFile((learnedFileOf(ctx.pictures, kind) + RefusedSuffix).c_str(), bytes);
+        ctx.platform.writeUserFileLater((learnedFileOf(ctx.pictures, kind) + RefusedSuffix).c_str(), std::move(bytes));
         ctx.pictures.learning[kind].fileRefused = true;
         return;
     }
@@ -199,9 +215,41 @@ void loadLearnedTable(Context& ctx, TableKind kind) {
 void saveUnsavedCaptures(Context& ctx, TableKind kind) {
     if (!isTableKind(kind)) return;
     TableLearning& learning = ctx.pictures.learning[kind];
+    // A save under way holds older bytes: this one lands after it.
     if (!learning.model || learning.unsavedCaptures == 0) return;
-    if (ctx.platform.writeUserFile(learnedFileOf(ctx.pictures, kind).c_str(), learning.model->serialize()))
-        learning.unsavedCaptures = 0;
+    askSave(ctx, kind);
+}
+
+void learnedTableWritten(Context& ctx, uint64_t ticket, bool written) {
+    if (ticket == 0) return;
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        TableLearning& learning = ctx.pictures.learning[k];
+        if (learning.saveTicket != ticket) continue;
+        learning.saveTicket = 0;
+        if (written) {
+            learning.fileRefused = false;
+            if (learning.savingSettled) learning.savedSettled = true;
+        } else if (learning.unsavedCaptures <= std::numeric_limits<int>::max() - learning.savingCaptures) {
+            // Counted again, so the next counted capture retries; a disk that
+            // refuses is not asked again at once.
+            learning.unsavedCaptures += learning.savingCaptures;
+        }
+        learning.savingCaptures = 0;
+        if (written && learning.model && saveDue(learning)) askSave(ctx, static_cast<TableKind>(k));
+        if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
+        return;
+    }
+}
+
+bool finishLearnedTableSaves(Context& ctx) {
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        const TableLearning& learning = ctx.pictures.learning[k];
+        if (!learning.model) continue;
+        // The writer lands writes in order: a save under way is overtaken by this one.
+        if (learning.unsavedCaptures > 0 || settledUnsaved(learning))
+            askSave(ctx, static_cast<TableKind>(k));
+    }
+    return ctx.platform.finishUserFileWrites(ShutdownSaveWaitMs);
 }
 
 void loadLearnedTables(Context& ctx) {
@@ -343,6 +391,10 @@ void forgetLearnedTable(Context& ctx) {
         learning.restedSteps = 0;
         learning.changedSteps = 0;
         learning.savedSettled = false;
+        // A save under way lands before the removal; its end concerns no model.
+        learning.saveTicket = 0;
+        learning.savingCaptures = 0;
+        learning.savingSettled = false;
         learning.pause = LearningPause::None;
         learning.fileRefused = false;
         ctx.platform.removeUserFile(learnedFileOf(pictures, kind).c_str());

@@ -30,6 +30,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         [&app](uint32_t message, Point at) { app.onMouseEvent(message, at); },
         [&app] { forgetLearnedTable(app.context()); },
         [&app](int id) { app.onHotkey(id); },
+        [&app](uint64_t ticket, bool written) { app.onUserFileWritten(ticket, written); },
     });
 
     // Instance test, then colour depth; either refusal ends the process.

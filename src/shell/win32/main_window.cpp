@@ -522,6 +522,11 @@ LRESULT MainWindow::onMain(UINT msg, WPARAM wParam, LPARAM lParam) {
                                   Point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             });
             return 0;
+        case WM_VELMORA_FILE_WRITTEN:
+            run([&] {
+                if (events_.fileWritten) events_.fileWritten(static_cast<uint64_t>(wParam), lParam != 0);
+            });
+            return 0;
         case WM_CLOSE:
             // Closing by any means of the window system is the same shutdown as
             // the exit hotspot.

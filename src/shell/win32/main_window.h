@@ -21,6 +21,7 @@ struct MainWindowEvents {
     std::function<void(uint32_t, velmora::Point)> mouse;  // the mouse hook's posted events, with their points
     std::function<void()> forgetLearned;     // "忘记学习"
     std::function<void(int)> hotkey;         // WM_HOTKEY, the hotkey id
+    std::function<void(uint64_t, bool)> fileWritten;  // the writer's end of a write: its ticket, written
 };
 
 class MainWindow : public MainWindowView {
