@@ -103,4 +103,8 @@ void App::onMouseEvent(uint32_t message, Point at) { velmora::onMouseEvent(ctx_,
 
 void App::onUserFileWritten(uint64_t ticket, bool written) { learnedTableWritten(ctx_, ticket, written); }
 
+void App::onUserFileRead(uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) {
+    learnedTableRead(ctx_, ticket, read, bytes);
+}
+
 }  // namespace velmora

@@ -133,6 +133,11 @@ public:
     // Waits until every write asked has landed, at most `timeoutMs`; true when
     // all did. For shutdown: no event of the writes comes during it.
     virtual bool finishUserFileWrites(int timeoutMs) = 0;
+    // The whole file read by the same writer, after every write and removal
+    // asked before it; returns at once with a ticket (never 0). The bytes come
+    // back later as an event with the ticket (App::onUserFileRead), false as
+    // readUserFile would be false.
+    virtual uint64_t readUserFileLater(const char* name) = 0;
 
     // A file beside the program (the player's table pictures), by a plain file
     // name the program fixes. False when there is none or it cannot be read; of

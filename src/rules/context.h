@@ -50,6 +50,9 @@ struct TableLearning {
     uint64_t saveTicket = 0;
     int savingCaptures = 0;
     bool savingSettled = false;
+    // The read of the saved model under way (the desktop's writer has it), 0
+    // when none: until it is back the kind does not learn.
+    uint64_t loadTicket = 0;
 };
 
 struct Pictures {

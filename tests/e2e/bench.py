@@ -304,6 +304,15 @@ class Process:
         self.popen.wait()
 
 
+def slow_save(seconds=2.0, log="/dev/null"):
+    """A wrapper (strace's fault injection) that holds every flush of a file
+    to the disk (FlushFileBuffers: fsync under Wine) for `seconds`, as a slow
+    disk with a scanner may hold the learned table's save; nothing else of the
+    program syncs a file. Each held flush is a line of `log`."""
+    return ["strace", "-f", "--seccomp-bpf", "-qq", "-o", str(log), "-e", "trace=fsync,fdatasync",
+            "-e", f"inject=fsync,fdatasync:delay_enter={int(seconds * 1_000_000)}"]
+
+
 def descendants(pid):
     """The processes started by `pid` and by those, parents first, from /proc."""
     found = []

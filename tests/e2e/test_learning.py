@@ -8,7 +8,7 @@ fault injection) holds neither the mouse hook nor the message loop."""
 import re
 import time
 
-from bench import FIGURES, IDC_FORGETLEARNED, IDC_LABEL3, IDC_LEARNSTATUS, control, wait_for, wine_path
+from bench import FIGURES, IDC_FORGETLEARNED, IDC_LABEL3, IDC_LEARNSTATUS, control, slow_save, wait_for, wine_path
 from shots import (BALL, RADIUS, Play, aim_of, ball_line, grab, open_settings, outside_main_window, pointer_stays,
                    preset, screen, wait_pointer)
 
@@ -122,11 +122,6 @@ def test_learns_the_cloth_from_play_uses_it_after_a_restart_and_forgets_it(bench
     print("\n" + figure)
 
 
-# The learned table's flush to the disk (FlushFileBuffers: fsync under Wine)
-# held 2 s, as a slow disk with a scanner may hold it; nothing else of the
-# program syncs a file.
-SLOW_SAVE = ["strace", "-f", "--seccomp-bpf", "-qq", "-o", "/dev/null", "-e", "trace=fsync,fdatasync",
-             "-e", "inject=fsync,fdatasync:delay_enter=2000000"]
 # Balls that stay while the others move, low on the table, clear of every
 # moment's balls and of the main window.
 STEADY = [(130, 370), (670, 370)]
@@ -143,7 +138,7 @@ def test_a_slow_save_holds_neither_the_hook_nor_the_message_loop(bench, tmp_path
     bench.write_scene(steady)
     bench.start_sim(kind=KIND, pos=POS, texture=True)
     bench.xdo("mousemove", *PARK)
-    velmora = bench.start_velmora(wrapper=SLOW_SAVE, env={"VELMORA_HOOK_TIMING": wine_path(timing)})
+    velmora = bench.start_velmora(wrapper=slow_save(2.0), env={"VELMORA_HOOK_TIMING": wine_path(timing)})
     bench.wait_status(STATUS)
     part = bench.session.user_folder() / (FILE + ".part")
 

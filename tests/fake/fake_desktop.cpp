@@ -177,7 +177,7 @@ bool FakeDesktop::writeUserFile(const char* name, const std::vector<uint8_t>& by
 void FakeDesktop::removeUserFile(const char* name) {
     // After the writes asked before it, as the real writer does.
     if (!disk_.empty()) {
-        disk_.push_back(DiskOperation{true, name, {}, 0});
+        disk_.push_back(DiskOperation{DiskOperation::Kind::Remove, name, {}, 0});
         return;
     }
     userFiles.erase(name);
@@ -185,15 +185,29 @@ void FakeDesktop::removeUserFile(const char* name) {
 
 uint64_t FakeDesktop::writeUserFileLater(const char* name, std::vector<uint8_t> bytes) {
     ++laterWrites;
-    DiskOperation op{false, name, std::move(bytes), ++lastTicket_};
+    DiskOperation op{DiskOperation::Kind::Write, name, std::move(bytes), ++lastTicket_};
+    if (slowDisk || !disk_.empty()) disk_.push_back(std::move(op));
+    else land(op);
+    return lastTicket_;
+}
+
+uint64_t FakeDesktop::readUserFileLater(const char* name) {
+    ++laterReads;
+    DiskOperation op{DiskOperation::Kind::Read, name, {}, ++lastTicket_};
     if (slowDisk || !disk_.empty()) disk_.push_back(std::move(op));
     else land(op);
     return lastTicket_;
 }
 
 void FakeDesktop::land(DiskOperation& op) {
-    if (op.remove) {
+    if (op.kind == DiskOperation::Kind::Remove) {
         userFiles.erase(op.name);
+        return;
+    }
+    if (op.kind == DiskOperation::Kind::Read) {
+        std::vector<uint8_t> bytes;
+        const bool read = readUserFile(op.name.c_str(), bytes);
+        readEvents.push_back(FileRead{op.ticket, read, std::move(bytes)});
         return;
     }
     fileEvents.push_back(FileWritten{op.ticket, writeUserFile(op.name.c_str(), op.bytes)});
@@ -203,6 +217,12 @@ void FakeDesktop::releaseDisk() {
     std::vector<DiskOperation> held;
     held.swap(disk_);
     for (DiskOperation& op : held) land(op);
+}
+
+std::vector<FakeDesktop::FileRead> FakeDesktop::takeReadEvents() {
+    std::vector<FileRead> events;
+    events.swap(readEvents);
+    return events;
 }
 
 std::vector<FakeDesktop::FileWritten> FakeDesktop::takeFileEvents() {

@@ -57,12 +57,20 @@ public:
     // Ends of the writer's writes not yet handed to the program: the test
     // hands them on (App::onUserFileWritten), as the message loop would.
     std::vector<FileWritten> fileEvents;
+    struct FileRead {
+        uint64_t ticket;
+        bool read;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<FileRead> readEvents;  // the same for the writer's reads
+    int laterReads = 0;    // readUserFileLater calls
     int laterWrites = 0;   // writeUserFileLater calls
     int finishWaits = 0;   // finishUserFileWrites calls
     size_t heldDiskOperations() const { return disk_.size(); }
     // Lands every held write and removal, in the order they were asked.
     void releaseDisk();
     std::vector<FileWritten> takeFileEvents();
+    std::vector<FileRead> takeReadEvents();
     std::vector<int> heldByOthers;  // hotkey virtual keys another program holds
     std::map<WindowHandle, WindowDpi> dpi;  // per window; unknown unless a test sets it
 
@@ -133,6 +141,7 @@ public:
     void removeUserFile(const char* name) override;
     uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
     bool finishUserFileWrites(int timeoutMs) override;
+    uint64_t readUserFileLater(const char* name) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -145,7 +154,7 @@ public:
 
 private:
     struct DiskOperation {
-        bool remove;
+        enum class Kind { Write, Remove, Read } kind;
         std::string name;
         std::vector<uint8_t> bytes;
         uint64_t ticket;

@@ -19,6 +19,7 @@
 #include "rules/aim/ball_locator.h"
 #include "rules/aim/learning.h"
 #include "rules/aim/shot_solver.h"
+#include "rules/aim/table_pictures.h"
 #include "app/app.h"
 #include "assets/table_art.h"
 #include "fake/fake_desktop.h"
@@ -110,6 +111,7 @@ struct Rig {
     // The writer's ends of saves come through the message loop between ticks.
     void deliverFileEvents() {
         for (const auto& e : desk.takeFileEvents()) app->onUserFileWritten(e.ticket, e.written);
+        for (const auto& e : desk.takeReadEvents()) app->onUserFileRead(e.ticket, e.read, e.bytes);
     }
     void tick() {
         deliverFileEvents();
@@ -803,6 +805,39 @@ TEST(LearningSaves, AModelForgottenWhileItsSaveIsUnderWayStaysForgotten) {
     r.desk.slowDisk = false;
     ASSERT_GT(r.learnUntilLearned(), 0);
     EXPECT_EQ(savedCaptures(r), r.model()->acceptedCaptures());
+}
+
+TEST(LearningSaves, AModelTakenBackAfterAScaleChangeIsReadAfterItsSaveAndLearnsOnlyThen) {
+    Rig r;
+    r.desk.slowDisk = true;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    const int learned = r.model()->acceptedCaptures();
+    ASSERT_EQ(r.desk.heldDiskOperations(), 1u) << "the settling save under way";
+
+    // To 125 % and straight back, the save still under way: the model of 100 %
+    // is read again, by the writer, after that save.
+    usePicturesAtScale(r.ctx(), Kind, 125);
+    usePicturesAtScale(r.ctx(), Kind, NativeScale);
+    EXPECT_EQ(r.desk.laterReads, 2);
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::BuiltIn);
+    // Until it is back nothing is learned, so nothing can be saved over it.
+    for (int n = 0; n < 3; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.desk.laterWrites, 1);
+
+    r.desk.releaseDisk();
+    r.deliverFileEvents();
+    ASSERT_NE(r.model(), nullptr);
+    EXPECT_EQ(r.model()->acceptedCaptures(), learned) << "the bytes of the save before the read";
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Learned);
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.model()->acceptedCaptures(), learned + 1) << "learning goes on from what was read";
 }
 
 // --- forgetting ----------------------------------------------------------------------

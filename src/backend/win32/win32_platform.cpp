@@ -416,8 +416,9 @@ namespace {
 // Written beside the file, then moved over it in one step: a process ended in
 // the middle leaves the old file or the new one, never part of either.
 bool replaceFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
-    if (path.empty()) return false;
-    CreateDirectoryW(userFolder().c_str(), nullptr);  // there already is fine
+    const size_t slash = path.find_last_of(L'\\');
+    if (path.empty() || slash == std::wstring::npos) return false;
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);  // there already is fine
     const std::wstring part = path + L".part";
     bool ok = true;
     {
@@ -441,7 +442,7 @@ bool replaceFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 // One operation of the writer, owned by whoever holds it: the main thread
 // until it is posted, the writer's thread from then on.
 struct FileJob {
-    bool remove = false;
+    enum class Kind { Write, Remove, Read } kind = Kind::Write;
     std::wstring path;
     std::vector<uint8_t> bytes;
     uint64_t ticket = 0;
@@ -451,8 +452,14 @@ struct FileJob {
 constexpr UINT WriterJob = WM_APP + 1;  // a thread message to the writer; lParam is the FileJob
 
 void runJob(FileJob* job) {
-    if (job->remove) {
+    if (job->kind == FileJob::Kind::Remove) {
         DeleteFileW(job->path.c_str());
+    } else if (job->kind == FileJob::Kind::Read) {
+        auto* result = new UserFileRead{job->ticket, false, {}};
+        result->read = !job->path.empty() && readFileBytes(job->path, MaxUserFileBytes, Oversize::Refuse, result->bytes);
+        if (!result->read) result->bytes.clear();
+        if (!job->notify || !PostMessageW(job->notify, WM_VELMORA_FILE_READ, 0, reinterpret_cast<LPARAM>(result)))
+            delete result;
     } else {
         const bool written = replaceFile(job->path, job->bytes);
         if (job->notify)
@@ -463,6 +470,9 @@ void runJob(FileJob* job) {
 
 // How long start-up of a thread of ours may take before it counts as failed.
 constexpr DWORD ThreadStartMs = 5000;
+// The stack reserved for the hook's and the writer's threads: each runs a
+// message loop and plain file calls, far from the default's megabyte.
+constexpr SIZE_T SmallThreadStack = 256 * 1024;
 // How long removing the hook waits for its thread to end.
 constexpr DWORD HookThreadEndMs = 2000;
 
@@ -488,7 +498,8 @@ bool Win32Platform::startWriter() {
     const KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!ready.valid()) return false;
     DWORD id = 0;
-    KernelHandle thread(CreateThread(nullptr, 0, writerThreadMain, ready.get(), 0, &id));
+    KernelHandle thread(
+        CreateThread(nullptr, SmallThreadStack, writerThreadMain, ready.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
     if (!thread.valid()) return false;
     const HANDLE both[2] = {ready.get(), thread.get()};
     // The event lives until the thread has set it or ended.
@@ -499,12 +510,20 @@ bool Win32Platform::startWriter() {
 }
 
 uint64_t Win32Platform::writeUserFileLater(const char* name, std::vector<uint8_t> bytes) {
-    auto* job = new FileJob{false, userFilePath(name), std::move(bytes), ++lastWriteTicket_, main_};
+    auto* job = new FileJob{FileJob::Kind::Write, userFilePath(name), std::move(bytes), ++lastWriteTicket_, main_};
     const uint64_t ticket = job->ticket;
     if (!startWriter() || !PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job))) {
         // No writer: written now, its end still told through the queue.
         runJob(job);
     }
+    return ticket;
+}
+
+uint64_t Win32Platform::readUserFileLater(const char* name) {
+    auto* job = new FileJob{FileJob::Kind::Read, userFilePath(name), {}, ++lastWriteTicket_, main_};
+    const uint64_t ticket = job->ticket;
+    if (!startWriter() || !PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job)))
+        runJob(job);  // read now, its bytes still handed over through the queue
     return ticket;
 }
 
@@ -524,7 +543,7 @@ void Win32Platform::removeUserFile(const char* name) {
     if (path.empty()) return;
     // After the writes handed to the writer before it, or the file could come back.
     if (writerThread_.valid()) {
-        auto* job = new FileJob{true, path, {}, 0, nullptr};
+        auto* job = new FileJob{FileJob::Kind::Remove, path, {}, 0, nullptr};
         if (PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job))) return;
         delete job;
     }
@@ -666,7 +685,7 @@ bool Win32Platform::installMouseHook() {
     if (!ready.valid()) return false;
     auto* start = new HookStart{ready.get(), false};
     DWORD id = 0;
-    KernelHandle thread(CreateThread(nullptr, 0, hookThreadMain, start, 0, &id));
+    KernelHandle thread(CreateThread(nullptr, SmallThreadStack, hookThreadMain, start, STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
     if (!thread.valid()) {
         delete start;
         return false;
@@ -732,6 +751,7 @@ const char* messageName(UINT message) {
         case WM_HOTKEY: return "WM_HOTKEY";
         case WM_VELMORA_MOUSE: return "WM_VELMORA_MOUSE";
         case WM_VELMORA_FILE_WRITTEN: return "WM_VELMORA_FILE_WRITTEN";
+        case WM_VELMORA_FILE_READ: return "WM_VELMORA_FILE_READ";
         case WM_PAINT: return "WM_PAINT";
         case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
         case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;
 // What the writer of the per-user files posts to the main window when a write
 // has landed: wParam is the write's ticket, lParam 1 when it was written.
 constexpr UINT WM_VELMORA_FILE_WRITTEN = WM_APP + 2;
+// What it posts when a read is done: lParam is a UserFileRead the receiver
+// takes over (and deletes).
+constexpr UINT WM_VELMORA_FILE_READ = WM_APP + 3;
+struct UserFileRead {
+    uint64_t ticket = 0;
+    bool read = false;
+    std::vector<uint8_t> bytes;
+};
 
 class Win32Platform : public Platform {
 public:
@@ -28,7 +37,12 @@ public:
 
     // The main window: timers, hotkeys and the hook's messages belong to it.
     // Set once, before the first operation that needs it.
-    void setMainWindow(HWND main) { main_ = main; }
+    // The writer of the per-user files starts with it, so its thread's memory
+    // is taken once at start-up, not at the first save.
+    void setMainWindow(HWND main) {
+        main_ = main;
+        startWriter();
+    }
     OverlayWindow& overlay() { return overlay_; }
     // Hands one message of the main loop to its window procedure; with
     // VELMORA_HOOK_TIMING set it also times the handling of the aim triggers.
@@ -62,6 +76,7 @@ public:
     void removeUserFile(const char* name) override;
     uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
     bool finishUserFileWrites(int timeoutMs) override;
+    uint64_t readUserFileLater(const char* name) override;
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,

@@ -30,6 +30,8 @@ bool mayLearn(const Context& ctx) {
     const SharedState& s = ctx.state;
     if (!s.kindRecognised || !isTableKind(s.currentKind) || s.gameWindow.processId == 0) return false;
     if (s.aim.aimActive || s.locating) return false;
+    // The saved model is being read: what it knows comes first.
+    if (ctx.pictures.learning[s.currentKind].loadTicket != 0) return false;
     // The kind's pictures are those of the scale the game is shown at (rules/aim/table_pictures.h).
     const int percent = usableScale(s.scalePercent);
     if (usableScale(ctx.pictures.scale[s.currentKind]) != percent) return false;
@@ -191,10 +193,10 @@ void loadReferencePictures(Context& ctx) {
 
 const char* learnedTableFileName(TableKind kind) { return kindFacts(kind).learnedFile; }
 
-void loadLearnedTable(Context& ctx, TableKind kind) {
-    if (!isTableKind(kind)) return;
-    std::vector<uint8_t> bytes;
-    if (!ctx.platform.readUserFile(learnedFileOf(ctx.pictures, kind).c_str(), bytes)) return;
+namespace {
+
+// A saved model's bytes, read: used as loadLearnedTable describes.
+void useSavedModel(Context& ctx, TableKind kind, std::vector<uint8_t> bytes) {
     auto model = std::make_unique<TableLearner>(kind, ctx.pictures.scale[kind]);
     std::string error;
     if (!TableLearner::deserialize(bytes.data(), bytes.size(), *model, error)) {
@@ -210,6 +212,32 @@ void loadLearnedTable(Context& ctx, TableKind kind) {
     learning.unsavedCaptures = 0;
     learning.savedSettled = learning.model->settled();
     if (learning.savedSettled) useLearnedPicture(ctx.pictures, kind);
+}
+
+}  // namespace
+
+void loadLearnedTable(Context& ctx, TableKind kind) {
+    if (!isTableKind(kind)) return;
+    std::vector<uint8_t> bytes;
+    if (!ctx.platform.readUserFile(learnedFileOf(ctx.pictures, kind).c_str(), bytes)) return;
+    useSavedModel(ctx, kind, std::move(bytes));
+}
+
+void askLearnedTable(Context& ctx, TableKind kind) {
+    if (!isTableKind(kind)) return;
+    ctx.pictures.learning[kind].loadTicket = ctx.platform.readUserFileLater(learnedFileOf(ctx.pictures, kind).c_str());
+}
+
+void learnedTableRead(Context& ctx, uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) {
+    if (ticket == 0) return;
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        TableLearning& learning = ctx.pictures.learning[k];
+        if (learning.loadTicket != ticket) continue;
+        learning.loadTicket = 0;
+        if (read) useSavedModel(ctx, static_cast<TableKind>(k), bytes);
+        if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
+        return;
+    }
 }
 
 void saveUnsavedCaptures(Context& ctx, TableKind kind) {

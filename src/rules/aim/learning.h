@@ -45,7 +45,9 @@
 // with captures not yet saved and waits for the writer, at most
 // ShutdownSaveWaitMs.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rules/context.h"
 
@@ -92,7 +94,14 @@ void loadLearnedTables(Context& ctx);
 // The same for one kind, at the display scale its pictures are taken at
 // (Pictures::scale): learned-table3.bin at 100 %, learned-table3-125.bin at
 // 125 %. Models of different scales never mix: each has its own file and size.
+// Start-up reads the files at once, before the message loop runs.
 void loadLearnedTable(Context& ctx, TableKind kind);
+
+// The same while the program runs (a change of display scale): the file is
+// read by the desktop's writer, after the saves asked before, and the kind
+// does not learn until its bytes are back (learnedTableRead).
+void askLearnedTable(Context& ctx, TableKind kind);
+void learnedTableRead(Context& ctx, uint64_t ticket, bool read, const std::vector<uint8_t>& bytes);
 
 // Asks a save of a kind's model now when it has captures not yet saved
 // (before its pictures change to another scale); a refused write is not reported.
