@@ -501,7 +501,7 @@ def parse_timing(text):
 def parse_any_message(text):
     """The longest dispatch of any message and what it was."""
     return re.search(r"message loop, any message: dispatched=(\d+) longest_us=([\d.]+) longest_message=(\S+) "
-                     r"longest_wparam=(\d+) over_16ms=(\d+) over_50ms=(\d+)", text)
+                     r"longest_wparam=(\d+) over_16ms=(\d+) over_50ms=(\d+) longest_copying_us=([\d.]+)", text)
 
 
 def kib(n):
@@ -657,7 +657,8 @@ def main():
         if any_message:
             print(f"  message loop, any message: {any_message.group(1)} dispatched, longest "
                   f"{float(any_message.group(2)) / 1000:.1f} ms ({any_message.group(3)}, wParam "
-                  f"{any_message.group(4)}), {any_message.group(5)} over 16 ms, {any_message.group(6)} over 50 ms")
+                  f"{any_message.group(4)}; {float(any_message.group(7)) / 1000:.1f} ms of it in screen copies), "
+                  f"{any_message.group(5)} over 16 ms, {any_message.group(6)} over 50 ms")
         if args.slow_save > 0:
             held = flushes.read_text().count("fsync(") if flushes.exists() else 0
             print(f"  flushes to the disk held {args.slow_save:.1f} s each (learned-table saves): {held}")

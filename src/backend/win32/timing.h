@@ -90,6 +90,9 @@ struct LoopTiming {
     UINT longestMessage = 0;
     const char* longestName = nullptr;
     WPARAM longestWParam = 0;
+    // Of the dispatch under way, and of the longest: the time spent in copies
+    // of the screen (the overlay's guard included).
+    LONGLONG copying = 0, longestCopying = 0;
 
     // The handling under way, if any.
     bool inside = false;
@@ -141,11 +144,14 @@ struct LoopTiming {
         ++dispatches;
         if (took * 1000 > frequency * 16) ++over16ms;
         if (took * 1000 > frequency * 50) ++over50ms;
+        const LONGLONG copied = copying;
+        copying = 0;
         if (took <= longestDispatch) return;
         longestDispatch = took;
         longestMessage = message;
         longestName = name;
         longestWParam = wParam;
+        longestCopying = copied;
     }
 
     // The queue is looked at between these two: the loop is not blocked then.
@@ -217,12 +223,28 @@ struct LoopTiming {
         const int length = std::snprintf(
             line, sizeof line,
             "message loop, any message: dispatched=%llu longest_us=%.1f longest_message=%s longest_wparam=%llu "
-            "over_16ms=%llu over_50ms=%llu\r\n",
+            "over_16ms=%llu over_50ms=%llu longest_copying_us=%.1f\r\n",
             dispatches, us(longestDispatch), longestName ? longestName : number,
-            static_cast<unsigned long long>(longestWParam), over16ms, over50ms);
+            static_cast<unsigned long long>(longestWParam), over16ms, over50ms, us(longestCopying));
         if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
         appendToFile(path, text.data(), static_cast<int>(text.size()));
     }
+};
+
+// Adds the time from its making to its end to a figure of the dispatch under
+// way, when the loop is timed.
+class TimedStretch {
+public:
+    TimedStretch(bool timed, LONGLONG& into) : into_(timed ? &into : nullptr), began_(timed ? counterNow() : 0) {}
+    ~TimedStretch() {
+        if (into_) *into_ += counterNow() - began_;
+    }
+    TimedStretch(const TimedStretch&) = delete;
+    TimedStretch& operator=(const TimedStretch&) = delete;
+
+private:
+    LONGLONG* into_;
+    LONGLONG began_;
 };
 
 // One of each per process: the hook and the loop are the process's own.

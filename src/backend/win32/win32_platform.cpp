@@ -165,6 +165,7 @@ bool Win32Platform::windowShown(WindowHandle w) {
 // --- screen ---
 
 uint32_t Win32Platform::screenPixel(int x, int y) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
     const COLORREF colour = GetPixel(WindowDc().get(), x, y);
     if (colour == CLR_INVALID) return 0xFFFFFFFFu;
     // One of our marks may be on the screen there, and the pixel shows one of
@@ -186,6 +187,7 @@ constexpr long long MaxProbeBoxPixels = 1LL << 20;
 }  // namespace
 
 void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* colours) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
     // The rectangle around the points that lie on a monitor; any other reads
     // as GetPixel reads it there.
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -223,6 +225,7 @@ void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
 }
 
 void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
     if (loopTiming.inside) loopTiming.captureMade();
     if (w <= 0 || h <= 0) {
         into = Image();
@@ -243,6 +246,7 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
 }
 
 void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
     if (loopTiming.inside) loopTiming.captureMade();
     const int n = static_cast<int>(ys.size());
     if (width <= 0 || n == 0) {
