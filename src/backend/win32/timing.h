@@ -93,6 +93,7 @@ struct LoopTiming {
     // Of the dispatch under way, and of the longest: the time spent in copies
     // of the screen (the overlay's guard included).
     LONGLONG copying = 0, longestCopying = 0;
+    int copyDepth = 0;  // copies within copies count once
 
     // The handling under way, if any.
     bool inside = false;
@@ -232,11 +233,16 @@ struct LoopTiming {
 };
 
 // Adds the time from its making to its end to a figure of the dispatch under
-// way, when the loop is timed.
+// way, when the loop is timed; one made inside another of the same `depth`
+// adds nothing.
 class TimedStretch {
 public:
-    TimedStretch(bool timed, LONGLONG& into) : into_(timed ? &into : nullptr), began_(timed ? counterNow() : 0) {}
+    TimedStretch(bool timed, LONGLONG& into, int& depth)
+        : into_(timed && depth == 0 ? &into : nullptr), depth_(depth), began_(into_ ? counterNow() : 0) {
+        ++depth_;
+    }
     ~TimedStretch() {
+        --depth_;
         if (into_) *into_ += counterNow() - began_;
     }
     TimedStretch(const TimedStretch&) = delete;
@@ -244,6 +250,7 @@ public:
 
 private:
     LONGLONG* into_;
+    int& depth_;
     LONGLONG began_;
 };
 

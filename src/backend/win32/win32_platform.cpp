@@ -165,7 +165,7 @@ bool Win32Platform::windowShown(WindowHandle w) {
 // --- screen ---
 
 uint32_t Win32Platform::screenPixel(int x, int y) {
-    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     const COLORREF colour = GetPixel(WindowDc().get(), x, y);
     if (colour == CLR_INVALID) return 0xFFFFFFFFu;
     // One of our marks may be on the screen there, and the pixel shows one of
@@ -187,7 +187,7 @@ constexpr long long MaxProbeBoxPixels = 1LL << 20;
 }  // namespace
 
 void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* colours) {
-    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     // The rectangle around the points that lie on a monitor; any other reads
     // as GetPixel reads it there.
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
@@ -205,27 +205,29 @@ void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
     if (left >= right) return;
     const int w = right - left, h = bottom - top;
     const bool onePiece = static_cast<long long>(w) * h <= MaxProbeBoxPixels && probes_.atLeast(w, h);
-    // Marks of ours within the rectangle are taken off as for any capture.
-    if (onePiece)
-        overlay_.capture(RECT{left, top, right, bottom}, probes_.bits(), probes_.width(), [&] {
-            copyFromScreen(probes_.dc(), 0, 0, w, h, left, top);
-            GdiFlush();
-        });
+    if (onePiece) {
+        copyFromScreen(probes_.dc(), 0, 0, w, h, left, top);
+        GdiFlush();
+    }
     for (size_t i = 0; i < count; ++i) {
         const Point p = points[i];
         if (!shown[i]) continue;
-        if (!onePiece) {
+        const uint32_t v =
+            onePiece ? probes_.bits()[static_cast<size_t>(p.y - top) * probes_.width() + (p.x - left)] : 0;
+        // A point that shows one of our colours where a mark may be is read
+        // again beneath the marks, as screenPixel reads it; the others are
+        // right as they stand, and no mark leaves the screen for them.
+        if (!onePiece || overlay_.showsMarkIn(p.x, p.y, &v, 1)) {
             colours[i] = screenPixel(p.x, p.y);
             continue;
         }
         // The DIB holds 0x00RRGGBB; a colour is 0x00BBGGRR.
-        const uint32_t v = probes_.bits()[static_cast<size_t>(p.y - top) * probes_.width() + (p.x - left)];
         colours[i] = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16);
     }
 }
 
 void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
-    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     if (w <= 0 || h <= 0) {
         into = Image();
@@ -246,7 +248,7 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
 }
 
 void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
-    const TimedStretch timed(loopTiming.enabled, loopTiming.copying);
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     const int n = static_cast<int>(ys.size());
     if (width <= 0 || n == 0) {
