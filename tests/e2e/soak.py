@@ -449,7 +449,8 @@ class Soak:
             time.sleep(0.3)
         figures = {k: statistics.median(r[k] for r in readings)
                    for k in ("gdi_objects", "windows", "private_bytes", "working_set")}
-        figures["gdi_by_type"] = readings[-1]["gdi_by_type"]
+        # The GDI handle table cannot be read from a process strace traces (-1).
+        figures["gdi_by_type"] = readings[-1].get("gdi_by_type", {})
         figures["gui_resources"] = readings[-1]["gui_resources"]
         return figures
 
@@ -669,7 +670,9 @@ def main():
         print(f"  overlay: {'empty after the shot' if overlay_ok else 'missing'}; "
               f"settings saved at the start: {'unchanged' if settings_after == saved else 'CHANGED'} ({saved})")
 
-        if after["gdi_objects"] > before["gdi_objects"]:
+        if before["gdi_objects"] < 0 or after["gdi_objects"] < 0:
+            print("  GDI objects: the handle table could not be read (the program runs under strace); not checked")
+        elif after["gdi_objects"] > before["gdi_objects"]:
             failures.append(f"GDI objects grew: {before['gdi_objects']} -> {after['gdi_objects']}")
         if after["windows"] > before["windows"]:
             failures.append(f"windows grew: {before['windows']} -> {after['windows']}")
