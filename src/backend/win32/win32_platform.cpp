@@ -182,7 +182,7 @@ namespace {
 
 // Largest rectangle screenPixels copies in one piece; points farther apart are
 // read one by one.
-constexpr long long MaxProbeBoxPixels = 1LL << 20;
+constexpr long long MaxProbeBoxPixels = 1LL << 18;
 
 }  // namespace
 

@@ -143,12 +143,14 @@ bool showsKind(const Image& capture, TableKind kind, int percent) {
     return kind != PoolEnlarged || static_cast<uint32_t>(capture.pixelAt(confirm.x, confirm.y)) == ColourPoolEnlargedConfirm;
 }
 
-// Whether the model has captures a save should now take: the first settled
-// state not yet saved (nor under way), or SaveEvery counted captures.
+// Whether the model is settled and no save of a settled state has landed or
+// is under way.
 bool settledUnsaved(const TableLearning& learning) {
     return learning.model->settled() && !learning.savedSettled && !(learning.saveTicket != 0 && learning.savingSettled);
 }
 
+// Whether the model has captures a save should now take: the first settled
+// state, or SaveEvery counted captures.
 bool saveDue(const TableLearning& learning) {
     return settledUnsaved(learning) || learning.unsavedCaptures >= SaveEvery;
 }
