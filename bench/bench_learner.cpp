@@ -204,8 +204,14 @@ void BM_LearningStep(benchmark::State& state) {
     pictures.source[kind] = learnedInUse ? PictureSource::BuiltIn : PictureSource::Supplied;
 
     // Learn until settled, outside the timing.
-    for (int i = 0; i < 40 && !(pictures.learning[kind].model && pictures.learning[kind].model->settled()); ++i)
+    // The ends of saves come between steps, as through the message loop.
+    const auto handOn = [&] {
+        for (const auto& e : desk.takeFileEvents()) learnedTableWritten(ctx, e.ticket, e.written);
+    };
+    for (int i = 0; i < 40 && !(pictures.learning[kind].model && pictures.learning[kind].model->settled()); ++i) {
         learnFromScreen(ctx);
+        handOn();
+    }
     if (!pictures.learning[kind].model || !pictures.learning[kind].model->settled()) {
         state.SkipWithError("the model did not settle");
         return;
@@ -217,6 +223,7 @@ void BM_LearningStep(benchmark::State& state) {
         // in SettledCopyEvery, and the others cost the sample rows only.
         pictures.learning[kind].changedSteps = 0;
         counted += learnFromScreen(ctx) ? 1 : 0;
+        handOn();
     }
     if (counted != state.iterations()) state.SkipWithError("a step was not counted");
     if (learnedInUse != (pictures.source[kind] == PictureSource::Learned)) state.SkipWithError("wrong picture in use");

@@ -48,9 +48,24 @@ public:
         return true;
     }
     void removeUserFile(const char* name) override { files.erase(name); }
+    // Kept at once; the end of the write is handed on after the step, as the
+    // message loop would (the step's own cost is the bytes handed over).
+    uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override {
+        writeUserFile(name, bytes);
+        done.push_back(++tickets);
+        return tickets;
+    }
+    bool finishUserFileWrites(int) override { return true; }
     std::map<std::string, std::vector<uint8_t>> files;
     int saves = 0;
+    uint64_t tickets = 0;
+    std::vector<uint64_t> done;  // ends of writes not yet handed on
 };
+
+void handOnWrites(MeasuringPlatform& platform, Context& ctx) {
+    for (uint64_t ticket : platform.done) learnedTableWritten(ctx, ticket, true);
+    platform.done.clear();
+}
 
 struct Moment {
     std::vector<uint32_t> dib;  // 0x00RRGGBB, top row first
@@ -190,6 +205,7 @@ int wmain(int argc, wchar_t** argv) {
             t0 = now(frequency);
             const bool ok = learnFromScreen(ctx);
             const double spent = now(frequency) - t0;
+            handOnWrites(platform, ctx);
             counted += ok ? 1 : 0;
             (toSettle < 0 ? learning : ok ? step : passed).add(spent);
             if (toSettle < 0 && pictures.source[kind] == PictureSource::Learned) toSettle = i + 1;
@@ -201,6 +217,7 @@ int wmain(int argc, wchar_t** argv) {
             const double t0 = now(frequency);
             recounted += learnFromScreen(ctx) ? 1 : 0;
             still.add(now(frequency) - t0);
+            handOnWrites(platform, ctx);
         }
         const TableLearner* model = pictures.learning[kind].model.get();
         std::printf("kind %d (%d x %d)\n", static_cast<int>(kind), w, h);

@@ -151,7 +151,18 @@ int wmain(int argc, wchar_t** argv) {
     add(timeIt("mouseHookCalls", reps, [&] { platform.mouseHookCalls(); }), "1-2");
     add(timeIt("registerHotkey, a key we hold", reps, [&] { platform.registerHotkey(1, 0x71); }), "keys not held");
     add(timeIt("windowShown", reps, [&] { platform.windowShown(game); }), "windows above");
-    add(timeIt("screenPixel", reps, [&] { platform.screenPixel(gw.left + 400, gw.top + 30); }), "1-3");
+    add(timeIt("screenPixel", reps, [&] { platform.screenPixel(gw.left + 400, gw.top + 30); }), "");
+    {
+        // The three probe points of the layout, as the tracking tick reads them: one small copy.
+        const Point probes[3] = {{gw.left + KindProbe.x, gw.top + KindProbe.y},
+                                 {gw.left + PoolEnlargedProbe.x, gw.top + PoolEnlargedProbe.y},
+                                 {gw.left + TitleBarProbe.x, gw.top + TitleBarProbe.y}};
+        uint32_t colours[3];
+        add(timeIt("screenPixels, the three probes", reps, [&] { platform.screenPixels(probes, 3, colours); }), "1");
+        add(timeIt("  bare: screenPixel at each of them", reps, [&] {
+                for (const Point& p : probes) platform.screenPixel(p.x, p.y);
+            }), "");
+    }
     add(timeIt("placeOverlay, unchanged", reps, [&] { platform.placeOverlay(gw.left, gw.top, gw.width, 420); }), "1");
     add(timeIt("clearOverlay, nothing drawn", reps, [&] { platform.clearOverlay(); }), "1-2");
     add(timeIt("cursorPos", reps, [&] { platform.cursorPos(); }), "1");

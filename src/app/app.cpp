@@ -73,6 +73,9 @@ void App::exitProgram() {
         state_.mouseHookHandle = 0;
     }
     releaseHotkeys(ctx_);
+    // Nothing learned is lost to the abrupt end: the captures not yet saved
+    // are, and the saves under way land first.
+    finishLearnedTableSaves(ctx_);
     ctx_.platform.terminateProcess();
 }
 
@@ -93,5 +96,11 @@ void App::onTimer(TimerId id) {
 void App::onHotkey(int id) { velmora::onHotkey(ctx_, id); }
 
 void App::onMouseEvent(uint32_t message, Point at) { velmora::onMouseEvent(ctx_, message, at); }
+
+void App::onUserFileWritten(uint64_t ticket, bool written) { learnedTableWritten(ctx_, ticket, written); }
+
+void App::onUserFileRead(uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) {
+    learnedTableRead(ctx_, ticket, read, bytes);
+}
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // Every operation the product needs from the desktop. The Win32 layer implements
 // it for the real program; the in-memory desktop implements it for tests.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -128,6 +129,13 @@ public:
     // `ys`, into the rows of `into` (resized to width x ys.size()), each copied
     // as captureScreen would copy it alone.
     virtual void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) = 0;
+    // The colours at several screen points (each as screenPixel gives it,
+    // 0xFFFFFFFF off the screen), read at one moment: the desktop may take
+    // them with one copy of the small rectangle around them instead of a read
+    // per point, which under a compositor costs as much as a copy.
+    virtual void screenPixels(const Point* points, size_t count, uint32_t* colours) {
+        for (size_t i = 0; i < count; ++i) colours[i] = screenPixel(points[i].x, points[i].y);
+    }
     virtual int displayBitsPerPixel() = 0;
 
     // Cursor.
@@ -165,7 +173,23 @@ public:
     // Write: replaces the file as a whole or not at all, so an abrupt end of the
     // process never leaves half a file; false when it could not be written.
     virtual bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) = 0;
+    // Removal lands after every write asked before it (writeUserFileLater).
     virtual void removeUserFile(const char* name) = 0;
+    // The same replacement as writeUserFile, by a writer of the desktop's own,
+    // so that no write holds the message loop: returns at once with a ticket
+    // (never 0). Writes and removals of the per-user files land in the order
+    // they were asked, so the newest bytes of a file are the ones it keeps.
+    // The end of each write comes back later as an event with its ticket and
+    // whether the file was written (App::onUserFileWritten), never inside this call.
+    virtual uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) = 0;
+    // Waits until every write asked has landed, at most `timeoutMs`; true when
+    // all did. For shutdown: no event of the writes comes during it.
+    virtual bool finishUserFileWrites(int timeoutMs) = 0;
+    // The whole file read by the same writer, after every write and removal
+    // asked before it; returns at once with a ticket (never 0). The bytes come
+    // back later as an event with the ticket (App::onUserFileRead), false as
+    // readUserFile would be false.
+    virtual uint64_t readUserFileLater(const char* name) = 0;
 
     // A diagnostics report: a new folder of the per-user reports folder, named
     // by the local time, holding `files`. All or nothing: the folder shows

@@ -44,6 +44,15 @@ struct TableLearning {
     int restedSteps = 0;
     // Steps that saw a changed moment since the model settled (aim/learning.h).
     int changedSteps = 0;
+    // The save under way (the desktop's writer has it), 0 when none; the
+    // captures it holds that unsavedCaptures no longer counts, and whether the
+    // model was settled when it was asked.
+    uint64_t saveTicket = 0;
+    int savingCaptures = 0;
+    bool savingSettled = false;
+    // The read of the saved model under way (the desktop's writer has it), 0
+    // when none: until it is back the kind does not learn.
+    uint64_t loadTicket = 0;
 };
 
 struct Pictures {

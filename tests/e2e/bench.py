@@ -295,8 +295,40 @@ class Process:
 
     def kill(self):
         if self.popen.poll() is None:
+            # A program started under a wrapper (strace) would outlive it: its
+            # own processes go first.
+            for pid in reversed(descendants(self.popen.pid)):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
             self.popen.kill()
         self.popen.wait()
+
+
+def slow_save(seconds=2.0, log="/dev/null"):
+    """A wrapper (strace's fault injection) that holds every flush of a file
+    to the disk (FlushFileBuffers: fsync under Wine) for `seconds`, as a slow
+    disk with a scanner may hold the learned table's save; nothing else of the
+    program syncs a file. Each held flush is a line of `log`."""
+    return ["strace", "-f", "--seccomp-bpf", "-qq", "-o", str(log), "-e", "trace=fsync,fdatasync",
+            "-e", f"inject=fsync,fdatasync:delay_enter={int(seconds * 1_000_000)}"]
+
+
+def descendants(pid):
+    """The processes started by `pid` and by those, parents first, from /proc."""
+    found = []
+    todo = [pid]
+    while todo:
+        parent = todo.pop()
+        for task in Path(f"/proc/{parent}/task").glob("*"):
+            try:
+                children = [int(c) for c in (task / "children").read_text().split()]
+            except OSError:
+                continue
+            found += children
+            todo += children
+    return found
 
 
 def control(window, control_id):
@@ -337,17 +369,19 @@ class Bench:
 
     # Processes ---------------------------------------------------------------
 
-    def start(self, name, *args, display=None):
+    def start(self, name, *args, display=None, wrapper=(), env=None):
+        """Starts a program of the build under Wine; `wrapper` goes before Wine
+        on the command line (e.g. strace), `env` adds to the environment."""
         self.counter += 1
-        proc = Process([WINE, str(exe(name)), *args], self.session.env(display),
+        proc = Process([*wrapper, WINE, str(exe(name)), *args], {**self.session.env(display), **(env or {})},
                        self.tmp / f"{self.counter:02d}-{name}.out", self.tmp / f"{self.counter:02d}-{name}.err")
         self.processes.append(proc)
         return proc
 
-    def start_velmora(self, display=None, wait=True):
+    def start_velmora(self, display=None, wait=True, wrapper=(), env=None):
         """Starts velmora.exe and, with `wait`, returns once start-up has finished:
         the window is shown and the main panel has moved into it."""
-        proc = self.start("velmora.exe", display=display)
+        proc = self.start("velmora.exe", display=display, wrapper=wrapper, env=env)
         if not wait:
             return proc
 

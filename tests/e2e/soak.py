@@ -1,7 +1,8 @@
 """A soak of velmora.exe under Wine: thousands of aim cycles against the table
 simulator, with the program's resources read before and after.
 
-    /usr/bin/python3 tests/e2e/soak.py [CYCLES] [--block N] [--seed S] [--quiet]   (./dev soak [CYCLES])
+    /usr/bin/python3 tests/e2e/soak.py [CYCLES] [--block N] [--seed S] [--quiet] [--slow-save SECONDS]
+    (./dev soak [CYCLES])
 
 On the 8/9-ball table of the original size, with balls that the scene file
 moves every few cycles, it aims again and again as a player would: the cursor
@@ -18,7 +19,9 @@ program holds (inspector.exe --resources: live GDI objects, windows, private
 and resident memory); at the end it checks that the overlay is left empty by
 the shot, that the settings saved with 保存 at the start are still in the
 registry, and reads the hook's and the message loop's timing, which the
-program writes at exit (VELMORA_HOOK_TIMING). Private memory is read every
+program writes at exit (VELMORA_HOOK_TIMING): a dispatch of any message that
+held the loop more than 50 ms fails it. With --slow-save every flush of a
+file to the disk (the learned tables' saves) is held that long by strace. Private memory is read every
 tenth of the run as well; it fails when the lowest reading of the last third
 lies more than 1 MiB above the lowest of the first (Wine's heap swings by a
 couple of megabytes from one reading to the next). It prints a table of
@@ -46,7 +49,7 @@ sys.path.insert(0, str(Path(__file__).parent))
 from PIL import ImageGrab  # noqa: E402
 
 from bench import (IDC_COMMAND1, IDC_COMMAND2, IDC_LABEL3, IDC_OPTION1, IDC_OPTION2, IDC_PICTURE2,  # noqa: E402
-                   REPO, Bench, WineSession, control, exe, run_wine, wait_for, wine_path)
+                   REPO, Bench, WineSession, control, exe, run_wine, slow_save, wait_for, wine_path)
 from helpers.input_rig import (KIND, MAIN_RECT, OFF_TABLE, POCKETS, RADIUS, SIM_POS, STATUS_POOL,  # noqa: E402
                                aim_point, ghost_point, marks, nearest_pocket, open_settings, scene)
 
@@ -54,6 +57,9 @@ AUTOMATIC, RIGHT_BUTTON, HOTKEY = 0, 1, 2
 MODE_NAMES = {AUTOMATIC: "automatic", RIGHT_BUTTON: "right button", HOTKEY: "hotkey (F2)"}
 NUDGE_MODE_2 = 1  # F5..F8 move the aim by single pixels
 NUDGES = {"F5": (-1, 0), "F6": (0, -1), "F7": (0, 1), "F8": (1, 0)}
+
+# The longest any message may hold the message loop.
+LONGEST_DISPATCH_US = 50_000
 
 BALLS_PER_SCENE = 3
 SCENE_EVERY = 20        # cycles between moves of the balls
@@ -443,7 +449,8 @@ class Soak:
             time.sleep(0.3)
         figures = {k: statistics.median(r[k] for r in readings)
                    for k in ("gdi_objects", "windows", "private_bytes", "working_set")}
-        figures["gdi_by_type"] = readings[-1]["gdi_by_type"]
+        # The GDI handle table cannot be read from a process strace traces (-1).
+        figures["gdi_by_type"] = readings[-1].get("gdi_by_type", {})
         figures["gui_resources"] = readings[-1]["gui_resources"]
         return figures
 
@@ -492,6 +499,12 @@ def parse_timing(text):
     return hook, loop
 
 
+def parse_any_message(text):
+    """The longest dispatch of any message and what it was."""
+    return re.search(r"message loop, any message: dispatched=(\d+) longest_us=([\d.]+) longest_message=(\S+) "
+                     r"longest_wparam=(\d+) over_16ms=(\d+) over_50ms=(\d+) longest_copying_us=([\d.]+)", text)
+
+
 def kib(n):
     return f"{n / 1024:,.0f} KiB"
 
@@ -514,6 +527,9 @@ def main():
     parser.add_argument("--quiet", action="store_true",
                         help="look at the pointer every 50 ms instead of every 5 ms while an aim is awaited, so "
                              "the program's own timing is taken on a machine as quiet as a player's")
+    parser.add_argument("--slow-save", type=float, default=0.0, metavar="SECONDS",
+                        help="hold every flush of a file to the disk (the learned tables' saves) this long, with "
+                             "strace's fault injection")
     parser.add_argument("--workdir", type=Path, default=REPO / "out" / "soak",
                         help="where the run keeps its files (emptied first; default out/soak)")
     args = parser.parse_args()
@@ -541,7 +557,8 @@ def main():
         soak.balls, soak.spot = choose_scene(rng)
         bench.write_scene(scene(*soak.balls))
         bench.start_sim(kind=KIND, pos=SIM_POS)
-        velmora = bench.start_velmora()
+        flushes = args.workdir / "run" / "flushes.txt"
+        velmora = bench.start_velmora(wrapper=slow_save(args.slow_save, flushes) if args.slow_save > 0 else ())
         bench.wait_status(STATUS_POOL)
         print(f"soak: velmora.exe started ({time.monotonic() - started:.0f} s)", flush=True)
 
@@ -591,7 +608,8 @@ def main():
         timing = wait_for(lambda: timing_file.exists() and "message loop" in timing_file.read_text()
                           and timing_file.read_text(), "the program's timing report", timeout=10)
         hook, loop = parse_timing(timing)
-        if not hook or len(loop) != 3:
+        any_message = parse_any_message(timing)
+        if not hook or len(loop) != 3 or not any_message:
             soak.fail(f"the timing report is incomplete: {timing!r}")
         failures = soak.failures
 
@@ -637,6 +655,14 @@ def main():
                   f"{float(after_capture):.1f} us, of which the call that puts the cursor {float(cursor_call):.1f} "
                   f"us; looks at the queue before the cursor {float(yields):.1f} us); longest of the others "
                   f"{float(other):.1f} us")
+        if any_message:
+            print(f"  message loop, any message: {any_message.group(1)} dispatched, longest "
+                  f"{float(any_message.group(2)) / 1000:.1f} ms ({any_message.group(3)}, wParam "
+                  f"{any_message.group(4)}; {float(any_message.group(7)) / 1000:.1f} ms of it in screen copies), "
+                  f"{any_message.group(5)} over 16 ms, {any_message.group(6)} over 50 ms")
+        if args.slow_save > 0:
+            held = flushes.read_text().count("fsync(") if flushes.exists() else 0
+            print(f"  flushes to the disk held {args.slow_save:.1f} s each (learned-table saves): {held}")
         kept = re.search(r"overlay captures meeting marks: kept=(\d+) read_again=(\d+)", timing)
         if kept:
             print(f"  captures that met the program's own marks: {kept.group(1)} answered from what was kept "
@@ -644,7 +670,9 @@ def main():
         print(f"  overlay: {'empty after the shot' if overlay_ok else 'missing'}; "
               f"settings saved at the start: {'unchanged' if settings_after == saved else 'CHANGED'} ({saved})")
 
-        if after["gdi_objects"] > before["gdi_objects"]:
+        if before["gdi_objects"] < 0 or after["gdi_objects"] < 0:
+            print("  GDI objects: the handle table could not be read (the program runs under strace); not checked")
+        elif after["gdi_objects"] > before["gdi_objects"]:
             failures.append(f"GDI objects grew: {before['gdi_objects']} -> {after['gdi_objects']}")
         if after["windows"] > before["windows"]:
             failures.append(f"windows grew: {before['windows']} -> {after['windows']}")
@@ -653,6 +681,10 @@ def main():
         if floors > MEMORY_SLACK:
             failures.append(f"private memory grew by {kib(floors)} from the first third's lowest reading to the "
                             f"last third's (more than {kib(MEMORY_SLACK)})")
+        if any_message and float(any_message.group(2)) > LONGEST_DISPATCH_US:
+            failures.append(f"a dispatch held the message loop {float(any_message.group(2)) / 1000:.1f} ms "
+                            f"({any_message.group(3)}, wParam {any_message.group(4)}), more than "
+                            f"{LONGEST_DISPATCH_US / 1000:.0f} ms")
         if not overlay_ok:
             failures.append("the overlay window is gone")
         if c["landed"] != c["aims"]:

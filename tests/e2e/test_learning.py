@@ -3,13 +3,14 @@ the 8/9-ball table with a cloth the built-in picture does not match, so an aim
 finds no ball; balls moving between tracking ticks let the program learn the
 real cloth, after which the same aim puts the cursor on the ghost-ball point;
 a restart uses the saved picture at once, and "忘记学习" goes back to the
-built-in one."""
+built-in one. A save made slow (its flush to the disk held 2 s by strace's
+fault injection) holds neither the mouse hook nor the message loop."""
 import re
 import time
 
-from bench import FIGURES, IDC_FORGETLEARNED, IDC_LEARNSTATUS, control, wait_for
+from bench import FIGURES, IDC_FORGETLEARNED, IDC_LABEL3, IDC_LEARNSTATUS, control, slow_save, wait_for, wine_path
 from shots import (BALL, RADIUS, Play, aim_of, ball_line, grab, open_settings, outside_main_window, pointer_stays,
-                   screen, wait_pointer)
+                   preset, screen, wait_pointer)
 
 KIND = 3
 POS = (256, 0)  # the main window then covers only the bottom middle of the table
@@ -119,3 +120,67 @@ def test_learns_the_cloth_from_play_uses_it_after_a_restart_and_forgets_it(bench
               f"{took:.1f} s of play (tracking tick 2 s)")
     FIGURES.append(figure)
     print("\n" + figure)
+
+
+# Balls that stay while the others move, low on the table, clear of every
+# moment's balls and of the main window.
+STEADY = [(130, 370), (670, 370)]
+RIGHT_BUTTON = 1
+
+
+def test_a_slow_save_holds_neither_the_hook_nor_the_message_loop(bench, tmp_path):
+    for ball in STEADY:
+        assert outside_main_window(screen(POS, ball), margin=int(RADIUS[KIND]) + 2)
+        assert all((ball[0] - g[0]) ** 2 + (ball[1] - g[1]) ** 2 > (2 * RADIUS[KIND] + 4) ** 2 for g in GRID)
+    timing = tmp_path / "timing.txt"
+    preset(bench, trigger=RIGHT_BUTTON)
+    steady = "".join(ball_line(b) for b in STEADY)
+    bench.write_scene(steady)
+    bench.start_sim(kind=KIND, pos=POS, texture=True)
+    bench.xdo("mousemove", *PARK)
+    velmora = bench.start_velmora(wrapper=slow_save(2.0), env={"VELMORA_HOOK_TIMING": wine_path(timing)})
+    bench.wait_status(STATUS)
+    part = bench.session.user_folder() / (FILE + ".part")
+
+    # Whenever a save is being written (its part file there, the flush held),
+    # the right button's release over a steady ball aims and the shot's click
+    # ends the aim: the hook and the loop are free.
+    during, saves_seen, held_for = 0, 0, 0.0
+    started = time.monotonic()
+    with Play(bench, lambda k: steady + moment(k)):
+        while time.monotonic() - started < 150 and during < 2:
+            if not part.exists():
+                time.sleep(0.02)
+                continue
+            saves_seen += 1
+            seen_at = time.monotonic()
+            while part.exists():
+                for ball in STEADY:
+                    _, point = aim_of(KIND, ball)
+                    bench.click(*screen(POS, (ball[0] + 3, ball[1] - 2)), button=3)
+                    wait_pointer(bench, screen(POS, point), f"the right button's aim at the ball at {ball}")
+                    landed_during = part.exists()
+                    bench.click(*screen(POS, OFF_BALL))  # the shot, on the game: the aim ends
+                    during += 1 if landed_during else 0
+            held_for = max(held_for, time.monotonic() - seen_at)
+    assert during >= 2, f"{during} aims landed while a save was being written ({saves_seen} saves seen)"
+    assert held_for >= 1.0, f"the slow save was seen for {held_for:.2f} s only: the flush was not held"
+    wait_for(lambda: not part.exists() and FILE in bench.learned_files(), "the save to land")
+    assert bench.learned_files()[FILE].stat().st_size == FILE_BYTES
+
+    # The loop's longest dispatch is far from the save's 2 s.
+    bench.click_control(IDC_LABEL3)
+    velmora.wait_exit()
+    bench.click(*PARK)  # the hotspot acts on the press: let Wine see a release
+    report = wait_for(lambda: timing.exists() and "any message" in timing.read_text() and timing.read_text(),
+                      "the timing report")
+    longest = re.search(r"message loop, any message: dispatched=(\d+) longest_us=([\d.]+) "
+                        r"longest_message=(\S+) longest_wparam=(\d+)", report)
+    assert longest, report
+    assert float(longest.group(2)) < 1_000_000, report
+    hook = re.search(r"mouse hook: calls=(\d+)", report)
+    assert hook and int(hook.group(1)) > 0, report
+    FIGURES.append(f"learned-table save held 2 s (strace): {during} aims landed while it was written "
+                   f"(part file seen for {held_for:.1f} s at most); longest dispatch of any message "
+                   f"{float(longest.group(2)) / 1000:.1f} ms ({longest.group(3)}, wParam {longest.group(4)}), "
+                   f"{longest.group(1)} dispatched")

@@ -353,7 +353,70 @@ bool FakeDesktop::writeUserFile(const char* name, const std::vector<uint8_t>& by
     return true;
 }
 
-void FakeDesktop::removeUserFile(const char* name) { userFiles.erase(name); }
+void FakeDesktop::removeUserFile(const char* name) {
+    // After the writes asked before it, as the real writer does.
+    if (!disk_.empty()) {
+        disk_.push_back(DiskOperation{DiskOperation::Kind::Remove, name, {}, 0});
+        return;
+    }
+    userFiles.erase(name);
+}
+
+uint64_t FakeDesktop::writeUserFileLater(const char* name, std::vector<uint8_t> bytes) {
+    ++laterWrites;
+    DiskOperation op{DiskOperation::Kind::Write, name, std::move(bytes), ++lastTicket_};
+    if (slowDisk || !disk_.empty()) disk_.push_back(std::move(op));
+    else land(op);
+    return lastTicket_;
+}
+
+uint64_t FakeDesktop::readUserFileLater(const char* name) {
+    ++laterReads;
+    DiskOperation op{DiskOperation::Kind::Read, name, {}, ++lastTicket_};
+    if (slowDisk || !disk_.empty()) disk_.push_back(std::move(op));
+    else land(op);
+    return lastTicket_;
+}
+
+void FakeDesktop::land(DiskOperation& op) {
+    if (op.kind == DiskOperation::Kind::Remove) {
+        userFiles.erase(op.name);
+        return;
+    }
+    if (op.kind == DiskOperation::Kind::Read) {
+        std::vector<uint8_t> bytes;
+        const bool read = readUserFile(op.name.c_str(), bytes);
+        readEvents.push_back(FileRead{op.ticket, read, std::move(bytes)});
+        return;
+    }
+    fileEvents.push_back(FileWritten{op.ticket, writeUserFile(op.name.c_str(), op.bytes)});
+}
+
+void FakeDesktop::releaseDisk() {
+    std::vector<DiskOperation> held;
+    held.swap(disk_);
+    for (DiskOperation& op : held) land(op);
+}
+
+std::vector<FakeDesktop::FileRead> FakeDesktop::takeReadEvents() {
+    std::vector<FileRead> events;
+    events.swap(readEvents);
+    return events;
+}
+
+std::vector<FakeDesktop::FileWritten> FakeDesktop::takeFileEvents() {
+    std::vector<FileWritten> events;
+    events.swap(fileEvents);
+    return events;
+}
+
+bool FakeDesktop::finishUserFileWrites(int) {
+    ++finishWaits;
+    calls.push_back("finishUserFileWrites");
+    if (stuckDisk && !disk_.empty()) return false;
+    releaseDisk();
+    return true;
+}
 
 bool FakeDesktop::writeReport(const std::vector<ReportFile>& files, std::string& where) {
     if (!reportsWritable) {

@@ -57,6 +57,33 @@ public:
     SystemFacts facts{"0.0.0-test", "10.0.19045"};
     uint64_t clockMicros = 0;       // the steady clock
     uint64_t microsPerReading = 0;  // how far each reading advances it
+    // A slow disk: writes handed to the writer (writeUserFileLater), and the
+    // removals asked after them, are held until the test calls releaseDisk()
+    // or the program waits for them (finishUserFileWrites); a stuck disk
+    // never lands them, and that wait gives up.
+    bool slowDisk = false;
+    bool stuckDisk = false;
+    struct FileWritten {
+        uint64_t ticket;
+        bool written;
+    };
+    // Ends of the writer's writes not yet handed to the program: the test
+    // hands them on (App::onUserFileWritten), as the message loop would.
+    std::vector<FileWritten> fileEvents;
+    struct FileRead {
+        uint64_t ticket;
+        bool read;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<FileRead> readEvents;  // the same for the writer's reads
+    int laterReads = 0;    // readUserFileLater calls
+    int laterWrites = 0;   // writeUserFileLater calls
+    int finishWaits = 0;   // finishUserFileWrites calls
+    size_t heldDiskOperations() const { return disk_.size(); }
+    // Lands every held write and removal, in the order they were asked.
+    void releaseDisk();
+    std::vector<FileWritten> takeFileEvents();
+    std::vector<FileRead> takeReadEvents();
     std::vector<int> heldByOthers;  // hotkey virtual keys another program holds
     std::map<WindowHandle, WindowDpi> dpi;  // per window; unknown unless a test sets it
 
@@ -181,6 +208,9 @@ public:
     bool writeReport(const std::vector<ReportFile>& files, std::string& where) override;
     SystemFacts systemFacts() override { return facts; }
     uint64_t nowMicroseconds() override { return clockMicros += microsPerReading; }
+    uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
+    bool finishUserFileWrites(int timeoutMs) override;
+    uint64_t readUserFileLater(const char* name) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -201,8 +231,17 @@ private:
     long overlayIndex(int x, int y) const;
     void noteShownMarks();
     void drawOnSurface(int x, int y, uint32_t colour);
+    struct DiskOperation {
+        enum class Kind { Write, Remove, Read } kind;
+        std::string name;
+        std::vector<uint8_t> bytes;
+        uint64_t ticket;
+    };
+    void land(DiskOperation& op);
 
     WindowHandle nextHandle_ = 0x100;
+    std::vector<DiskOperation> disk_;  // held by a slow disk, oldest first
+    uint64_t lastTicket_ = 0;
 };
 
 // The main window's controls with their initial states.

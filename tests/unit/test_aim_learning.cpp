@@ -19,6 +19,7 @@
 #include "rules/aim/ball_locator.h"
 #include "rules/aim/learning.h"
 #include "rules/aim/shot_solver.h"
+#include "rules/aim/table_pictures.h"
 #include "app/app.h"
 #include "assets/table_art.h"
 #include "fake/fake_desktop.h"
@@ -107,7 +108,15 @@ struct Rig {
         }
     }
 
-    void tick() { app->onTimer(TimerId::Timer1); }
+    // The writer's ends of saves come through the message loop between ticks.
+    void deliverFileEvents() {
+        for (const auto& e : desk.takeFileEvents()) app->onUserFileWritten(e.ticket, e.written);
+        for (const auto& e : desk.takeReadEvents()) app->onUserFileRead(e.ticket, e.read, e.bytes);
+    }
+    void tick() {
+        deliverFileEvents();
+        app->onTimer(TimerId::Timer1);
+    }
 
     // Plays new moments until the learned picture is in use; returns the ticks.
     int learnUntilLearned(int limit = 40) {
@@ -561,6 +570,8 @@ TEST(Learning, ASavedFileThatDoesNotLoadIsKeptAsideToldAndReplaced) {
         EXPECT_EQ(learningStatusText(r.ctx()), "球台图片：内置，保存的学习结果无法使用，重新学习");
 
         ASSERT_GT(r.learnUntilLearned(), 0);
+        // Told until the new model's save has landed.
+        r.deliverFileEvents();
         EXPECT_EQ(r.ui.learningStatusText.find("无法使用"), std::string::npos) << r.ui.learningStatusText;
         const std::vector<uint8_t>& now = r.desk.userFiles[File];
         TableLearner reloaded(Kind);
@@ -671,6 +682,166 @@ TEST(Learning, ACopyThatIsNotTheRecognisedTableInPlaceIsNotCounted) {
         EXPECT_EQ(r.model()->acceptedCaptures(), before + 1);
         EXPECT_EQ(r.ui.learningStatusText.find("暂停"), std::string::npos);
     }
+}
+
+// --- a slow disk: saves handed to the writer -------------------------------------
+
+// The model's captures as its saved file holds them; -1 when there is none or it does not load.
+int savedCaptures(Rig& r) {
+    const auto it = r.desk.userFiles.find(File);
+    if (it == r.desk.userFiles.end()) return -1;
+    TableLearner reloaded(Kind);
+    std::string error;
+    if (!TableLearner::deserialize(it->second.data(), it->second.size(), reloaded, error)) return -1;
+    return reloaded.acceptedCaptures();
+}
+
+// Plays moments until the model has counted `captures` in all.
+void playUntilCounted(Rig& r, int captures) {
+    for (int n = 0; n < 4 * SettledCopyEvery * SaveEvery && r.model()->acceptedCaptures() < captures; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    ASSERT_EQ(r.model()->acceptedCaptures(), captures);
+}
+
+TEST(LearningSaves, ASaveUnderWayHoldsNoTickAndTheNewestBytesLandAfterIt) {
+    Rig r;
+    r.desk.slowDisk = true;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    // The settling save is with the writer; the rules went on without it.
+    EXPECT_EQ(r.desk.laterWrites, 1);
+    EXPECT_EQ(r.desk.heldDiskOperations(), 1u);
+    EXPECT_EQ(r.desk.userFiles.count(File), 0u);
+
+    // More than a save's worth counted while it is under way: no other write is
+    // piled up behind it, and every tick still learns and aims.
+    const int atSettling = r.model()->acceptedCaptures();
+    playUntilCounted(r, atSettling + SaveEvery + 3);
+    EXPECT_EQ(r.desk.laterWrites, 1) << "a second save asked while the first was under way";
+    r.aimAtBall(300, 250);
+    EXPECT_TRUE(r.state().ballFound) << "the learned picture serves while its save is under way";
+    resetAim(r.ctx());
+
+    // The first lands; at its end the captures counted meanwhile are asked at once.
+    r.desk.releaseDisk();
+    EXPECT_EQ(savedCaptures(r), atSettling);
+    r.deliverFileEvents();
+    EXPECT_EQ(r.desk.laterWrites, 2);
+    r.desk.releaseDisk();
+    EXPECT_EQ(savedCaptures(r), r.model()->acceptedCaptures()) << "the newest bytes are the file's";
+    r.deliverFileEvents();
+    EXPECT_EQ(r.desk.laterWrites, 2) << "nothing left to save";
+    EXPECT_EQ(r.pictures().learning[Kind].unsavedCaptures, 0);
+}
+
+TEST(LearningSaves, AWriteThatFailsUnderWayIsRetriedByTheNextCountedCapture) {
+    Rig r;
+    r.desk.slowDisk = true;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    r.desk.userFilesWritable = false;
+    r.desk.releaseDisk();
+    r.deliverFileEvents();
+    EXPECT_EQ(r.desk.laterWrites, 1) << "a refusing disk is not asked again at once";
+    EXPECT_FALSE(r.pictures().learning[Kind].savedSettled);
+
+    r.desk.userFilesWritable = true;
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.desk.laterWrites, 2);
+    r.desk.releaseDisk();
+    r.deliverFileEvents();
+    EXPECT_EQ(savedCaptures(r), r.model()->acceptedCaptures());
+    EXPECT_TRUE(r.pictures().learning[Kind].savedSettled);
+}
+
+TEST(LearningSaves, ShutdownSavesWhatIsUnsavedAndWaitsForTheWriterBeforeTheEnd) {
+    struct Case {
+        const char* what;
+        bool stuck;
+    };
+    for (const Case c : {Case{"the disk lands in time", false}, Case{"the disk never lands", true}}) {
+        SCOPED_TRACE(c.what);
+        Rig r;
+        r.desk.slowDisk = true;
+        r.start();
+        ASSERT_GT(r.learnUntilLearned(), 0);
+        // The settling save under way, and captures since that no save holds yet.
+        r.desk.releaseDisk();
+        const int saved = savedCaptures(r);
+        ASSERT_GT(saved, 0);
+        r.deliverFileEvents();
+        playUntilCounted(r, saved + 3);
+        ASSERT_EQ(r.desk.heldDiskOperations(), 0u);
+        r.desk.stuckDisk = c.stuck;
+        r.desk.calls.clear();
+
+        r.app->exitProgram();
+        // The last save is asked, then waited for, then the process ends.
+        const std::vector<std::string>& calls = r.desk.calls;
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2], "finishUserFileWrites");
+        EXPECT_EQ(calls.back(), "terminateProcess");
+        EXPECT_EQ(r.desk.finishWaits, 1);
+        // Landed whole, or not at all: the file holds the old save or the new one.
+        EXPECT_EQ(savedCaptures(r), c.stuck ? saved : saved + 3);
+    }
+}
+
+TEST(LearningSaves, AModelForgottenWhileItsSaveIsUnderWayStaysForgotten) {
+    Rig r;
+    r.desk.slowDisk = true;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    ASSERT_EQ(r.desk.heldDiskOperations(), 1u);
+
+    forgetLearnedTable(r.ctx());
+    // The removal lands after the write it follows: the file does not come back.
+    r.desk.releaseDisk();
+    EXPECT_EQ(r.desk.userFiles.count(File), 0u);
+    r.deliverFileEvents();
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置");
+
+    // Learning starts afresh and saves as before.
+    r.desk.slowDisk = false;
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    EXPECT_EQ(savedCaptures(r), r.model()->acceptedCaptures());
+}
+
+TEST(LearningSaves, AModelTakenBackAfterAScaleChangeIsReadAfterItsSaveAndLearnsOnlyThen) {
+    Rig r;
+    r.desk.slowDisk = true;
+    r.start();
+    ASSERT_GT(r.learnUntilLearned(), 0);
+    const int learned = r.model()->acceptedCaptures();
+    ASSERT_EQ(r.desk.heldDiskOperations(), 1u) << "the settling save under way";
+
+    // To 125 % and straight back, the save still under way: the model of 100 %
+    // is read again, by the writer, after that save.
+    usePicturesAtScale(r.ctx(), Kind, 125);
+    usePicturesAtScale(r.ctx(), Kind, NativeScale);
+    EXPECT_EQ(r.desk.laterReads, 2);
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::BuiltIn);
+    // Until it is back nothing is learned, so nothing can be saved over it.
+    for (int n = 0; n < 3; ++n) {
+        r.newMoment();
+        r.tick();
+    }
+    EXPECT_EQ(r.model(), nullptr);
+    EXPECT_EQ(r.desk.laterWrites, 1);
+
+    r.desk.releaseDisk();
+    r.deliverFileEvents();
+    ASSERT_NE(r.model(), nullptr);
+    EXPECT_EQ(r.model()->acceptedCaptures(), learned) << "the bytes of the save before the read";
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Learned);
+    r.newMoment();
+    r.tick();
+    EXPECT_EQ(r.model()->acceptedCaptures(), learned + 1) << "learning goes on from what was read";
 }
 
 // --- forgetting ----------------------------------------------------------------------

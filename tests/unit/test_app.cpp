@@ -164,7 +164,7 @@ TEST(ExitProgram, RemovesHookThenUnregisters) {
     const std::vector<std::string> expected = {
         "removeMouseHook",    "unregisterHotkey 1", "unregisterHotkey 2", "unregisterHotkey 3",
         "unregisterHotkey 4", "unregisterHotkey 5", "unregisterHotkey 6", "unregisterHotkey 7",
-        "unregisterHotkey 8", "terminateProcess"};
+        "unregisterHotkey 8", "finishUserFileWrites", "terminateProcess"};
     EXPECT_EQ(r.desk.calls, expected);
     EXPECT_FALSE(r.desk.hookInstalled);
     EXPECT_TRUE(r.desk.hotkeys.empty());
@@ -185,7 +185,7 @@ TEST(ExitProgram, RefusedHookStillShutsDownCleanly) {
     const std::vector<std::string> expected = {
         "unregisterHotkey 1", "unregisterHotkey 2", "unregisterHotkey 3", "unregisterHotkey 4",
         "unregisterHotkey 5", "unregisterHotkey 6", "unregisterHotkey 7", "unregisterHotkey 8",
-        "terminateProcess"};
+        "finishUserFileWrites", "terminateProcess"};
     EXPECT_EQ(r.desk.calls, expected);
     EXPECT_TRUE(r.desk.hotkeys.empty());
 }

@@ -629,7 +629,14 @@ struct LearningRig {
             balls.emplace_back(90 + static_cast<int>((seed >> 33) % 620), 100 + static_cast<int>((seed >> 45) % 290));
         }
         moment(balls);
+        deliverFileEvents();
         app->onTimer(TimerId::Timer1);
+    }
+
+    // The writer's ends of saves and reads come through the message loop between ticks.
+    void deliverFileEvents() {
+        for (const auto& e : desk.takeFileEvents()) app->onUserFileWritten(e.ticket, e.written);
+        for (const auto& e : desk.takeReadEvents()) app->onUserFileRead(e.ticket, e.read, e.bytes);
     }
 };
 
@@ -681,9 +688,11 @@ TEST_P(LearningAtScale, LearnsIntoAFileOfItsOwnAndAimsOnTheStretchedTable) {
     again.desk.userFiles = r.desk.userFiles;
     again.start();
     EXPECT_EQ(again.app->pictures().source[PoolOriginal], PictureSource::BuiltIn);
-    // At 125 % it serves from the first tick on.
+    // At 125 % it serves as soon as the first tick's read of its file is back.
     again.moment({});
     again.app->onTimer(TimerId::Timer1);
+    EXPECT_EQ(again.app->pictures().source[PoolOriginal], PictureSource::BuiltIn) << "read in the tick";
+    again.deliverFileEvents();
     EXPECT_EQ(again.app->pictures().source[PoolOriginal], PictureSource::Learned);
 }
 

@@ -260,6 +260,24 @@ int wmain(int argc, wchar_t** argv) {
             ++wrongProbes;
     r.check(wrongProbes == 0, "screenPixel across a ring reads the window's pixels", count("wrong", wrongProbes));
 
+    // Several probes read with one copy answer as screenPixel does, one by one,
+    // across the ring, in the window and off every monitor.
+    {
+        std::vector<Point> points;
+        for (int x = 30; x < 100; x += 7) points.push_back(Point{GameX + x, GameY + 80});
+        points.push_back(Point{GameX + 500, GameY + 300});
+        points.push_back(Point{-5000, -5000});
+        points.push_back(Point{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 100, GameY});
+        std::vector<uint32_t> together(points.size());
+        platform.screenPixels(points.data(), points.size(), together.data());
+        int differ = 0;
+        for (size_t i = 0; i < points.size(); ++i)
+            if (together[i] != platform.screenPixel(points[i].x, points[i].y)) ++differ;
+        const bool offScreen = together[points.size() - 2] == 0xFFFFFFFFu && together.back() == 0xFFFFFFFFu;
+        r.check(differ == 0 && offScreen, "screenPixels answers as screenPixel does, 0xFFFFFFFF off the screen",
+                count("differing", differ));
+    }
+
     // Moving the overlay leaves no marks behind at its old place.
     platform.placeOverlay(GameX + 40, GameY + 30, GameW - 40, 300);
     platform.captureScreen(GameX, GameY, GameW, GameH, shot);

@@ -102,6 +102,8 @@ public:
         if (valid()) CloseHandle(handle_);
         handle_ = handle;
     }
+    // Gives the handle up without closing it.
+    HANDLE release() { return std::exchange(handle_, nullptr); }
 
 private:
     HANDLE handle_;

@@ -61,7 +61,8 @@ struct HookTiming {
 // captured the game window is an aim, since every locate starts with a
 // capture; the others (a tick that follows the aim, F3..F9, the shot's
 // release) are kept apart. One line per trigger is appended to the file when
-// the program ends. Unset, a dispatch and a yield pay one test of a flag each.
+// the program ends, and one line for every message the loop dispatched: the
+// longest dispatch of any message and what it was. Unset, a dispatch and a yield pay one test of a flag each.
 struct LoopTiming {
     enum Source { Tick, Mouse, Hotkey, SourceCount };
     struct Figures {
@@ -79,6 +80,20 @@ struct LoopTiming {
     std::wstring path;
     LONGLONG frequency = 0;
     Figures figures[SourceCount];
+
+    // Every message dispatched from the main loop, whatever it is: how many,
+    // how many held the loop past 16 and past 50 ms, and the longest, with
+    // what it was (its name, or its number when it has none here, and its
+    // wParam: a timer's or a hotkey's id).
+    unsigned long long dispatches = 0, over16ms = 0, over50ms = 0;
+    LONGLONG longestDispatch = 0;  // counter ticks
+    UINT longestMessage = 0;
+    const char* longestName = nullptr;
+    WPARAM longestWParam = 0;
+    // Of the dispatch under way, and of the longest: the time spent in copies
+    // of the screen (the overlay's guard included).
+    LONGLONG copying = 0, longestCopying = 0;
+    int copyDepth = 0;  // copies within copies count once
 
     // The handling under way, if any.
     bool inside = false;
@@ -123,6 +138,21 @@ struct LoopTiming {
         } else {
             f.otherLongest = std::max(f.otherLongest, took);
         }
+    }
+
+    // A message dispatched from the main loop, which held it for `took` ticks.
+    void dispatched(UINT message, const char* name, WPARAM wParam, LONGLONG took) {
+        ++dispatches;
+        if (took * 1000 > frequency * 16) ++over16ms;
+        if (took * 1000 > frequency * 50) ++over50ms;
+        const LONGLONG copied = copying;
+        copying = 0;
+        if (took <= longestDispatch) return;
+        longestDispatch = took;
+        longestMessage = message;
+        longestName = name;
+        longestWParam = wParam;
+        longestCopying = copied;
     }
 
     // The queue is looked at between these two: the loop is not blocked then.
@@ -188,8 +218,40 @@ struct LoopTiming {
                 us(median(f.cursorCalls)), us(median(f.yieldsBeforeCursor)));
             if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
         }
+        char line[256];
+        char number[16];
+        std::snprintf(number, sizeof number, "0x%04X", longestMessage);
+        const int length = std::snprintf(
+            line, sizeof line,
+            "message loop, any message: dispatched=%llu longest_us=%.1f longest_message=%s longest_wparam=%llu "
+            "over_16ms=%llu over_50ms=%llu longest_copying_us=%.1f\r\n",
+            dispatches, us(longestDispatch), longestName ? longestName : number,
+            static_cast<unsigned long long>(longestWParam), over16ms, over50ms, us(longestCopying));
+        if (length > 0) text.append(line, std::min<size_t>(static_cast<size_t>(length), sizeof line - 1));
         appendToFile(path, text.data(), static_cast<int>(text.size()));
     }
+};
+
+// Adds the time from its making to its end to a figure of the dispatch under
+// way, when the loop is timed; one made inside another of the same `depth`
+// adds nothing.
+class TimedStretch {
+public:
+    TimedStretch(bool timed, LONGLONG& into, int& depth)
+        : into_(timed && depth == 0 ? &into : nullptr), depth_(depth), began_(into_ ? counterNow() : 0) {
+        ++depth_;
+    }
+    ~TimedStretch() {
+        --depth_;
+        if (into_) *into_ += counterNow() - began_;
+    }
+    TimedStretch(const TimedStretch&) = delete;
+    TimedStretch& operator=(const TimedStretch&) = delete;
+
+private:
+    LONGLONG* into_;
+    int& depth_;
+    LONGLONG began_;
 };
 
 // One of each per process: the hook and the loop are the process's own.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +26,7 @@
 namespace velmora::win32 {
 
 Win32Platform* Win32Platform::current_ = nullptr;
+HWND Win32Platform::hookTarget_ = nullptr;
 
 namespace {
 
@@ -175,6 +177,7 @@ bool Win32Platform::windowMinimised(WindowHandle w) {
 // --- screen ---
 
 uint32_t Win32Platform::screenPixel(int x, int y) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     const COLORREF colour = GetPixel(WindowDc().get(), x, y);
     if (colour == CLR_INVALID) return 0xFFFFFFFFu;
     // One of our marks may be on the screen there, and the pixel shows one of
@@ -187,7 +190,56 @@ uint32_t Win32Platform::screenPixel(int x, int y) {
     return beneath == CLR_INVALID ? 0xFFFFFFFFu : beneath;
 }
 
+namespace {
+
+// Largest rectangle screenPixels copies in one piece; points farther apart are
+// read one by one.
+constexpr long long MaxProbeBoxPixels = 1LL << 18;
+
+}  // namespace
+
+void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* colours) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
+    // The rectangle around the points that lie on a monitor; any other reads
+    // as GetPixel reads it there.
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    std::vector<char> shown(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const Point p = points[i];
+        colours[i] = 0xFFFFFFFFu;
+        if (!MonitorFromPoint(POINT{p.x, p.y}, MONITOR_DEFAULTTONULL)) continue;
+        shown[i] = 1;
+        left = std::min(left, p.x);
+        top = std::min(top, p.y);
+        right = std::max(right, p.x + 1);
+        bottom = std::max(bottom, p.y + 1);
+    }
+    if (left >= right) return;
+    const int w = right - left, h = bottom - top;
+    const bool onePiece = static_cast<long long>(w) * h <= MaxProbeBoxPixels && probes_.atLeast(w, h);
+    if (onePiece) {
+        copyFromScreen(probes_.dc(), 0, 0, w, h, left, top);
+        GdiFlush();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Point p = points[i];
+        if (!shown[i]) continue;
+        const uint32_t v =
+            onePiece ? probes_.bits()[static_cast<size_t>(p.y - top) * probes_.width() + (p.x - left)] : 0;
+        // A point that shows one of our colours where a mark may be is read
+        // again beneath the marks, as screenPixel reads it; the others are
+        // right as they stand, and no mark leaves the screen for them.
+        if (!onePiece || overlay_.showsMarkIn(p.x, p.y, &v, 1)) {
+            colours[i] = screenPixel(p.x, p.y);
+            continue;
+        }
+        // The DIB holds 0x00RRGGBB; a colour is 0x00BBGGRR.
+        colours[i] = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16);
+    }
+}
+
 void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     if (w <= 0 || h <= 0) {
         into = Image();
@@ -208,6 +260,7 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
 }
 
 void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     const int n = static_cast<int>(ys.size());
     if (width <= 0 || n == 0) {
@@ -380,12 +433,14 @@ bool Win32Platform::readUserFile(const char* name, std::vector<uint8_t>& bytes) 
     return readFileBytes(path, MaxUserFileBytes, Oversize::Refuse, bytes);
 }
 
-bool Win32Platform::writeUserFile(const char* name, const std::vector<uint8_t>& bytes) {
-    const std::wstring path = userFilePath(name);
-    if (path.empty()) return false;
-    CreateDirectoryW(userFolder().c_str(), nullptr);  // there already is fine
-    // Written beside the file, then moved over it in one step: a process ended
-    // in the middle leaves the old file or the new one, never part of either.
+namespace {
+
+// Written beside the file, then moved over it in one step: a process ended in
+// the middle leaves the old file or the new one, never part of either.
+bool replaceFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    const size_t slash = path.find_last_of(L'\\');
+    if (path.empty() || slash == std::wstring::npos) return false;
+    CreateDirectoryW(path.substr(0, slash).c_str(), nullptr);  // there already is fine
     const std::wstring part = path + L".part";
     bool ok = true;
     {
@@ -406,9 +461,115 @@ bool Win32Platform::writeUserFile(const char* name, const std::vector<uint8_t>& 
     return ok;
 }
 
+// One operation of the writer, owned by whoever holds it: the main thread
+// until it is posted, the writer's thread from then on.
+struct FileJob {
+    enum class Kind { Write, Remove, Read } kind = Kind::Write;
+    std::wstring path;
+    std::vector<uint8_t> bytes;
+    uint64_t ticket = 0;
+    HWND notify = nullptr;  // told of a write's end
+};
+
+constexpr UINT WriterJob = WM_APP + 1;  // a thread message to the writer; lParam is the FileJob
+
+void runJob(FileJob* job) {
+    if (job->kind == FileJob::Kind::Remove) {
+        DeleteFileW(job->path.c_str());
+    } else if (job->kind == FileJob::Kind::Read) {
+        auto* result = new UserFileRead{job->ticket, false, {}};
+        result->read = !job->path.empty() && readFileBytes(job->path, MaxUserFileBytes, Oversize::Refuse, result->bytes);
+        if (!result->read) result->bytes.clear();
+        if (!job->notify || !PostMessageW(job->notify, WM_VELMORA_FILE_READ, 0, reinterpret_cast<LPARAM>(result)))
+            delete result;
+    } else {
+        const bool written = replaceFile(job->path, job->bytes);
+        if (job->notify)
+            PostMessageW(job->notify, WM_VELMORA_FILE_WRITTEN, static_cast<WPARAM>(job->ticket), written ? 1 : 0);
+    }
+    delete job;
+}
+
+// How long start-up of a thread of ours may take before it counts as failed.
+constexpr DWORD ThreadStartMs = 5000;
+// The stack reserved for the hook's and the writer's threads: each runs a
+// message loop and plain file calls, far from the default's megabyte.
+constexpr SIZE_T SmallThreadStack = 256 * 1024;
+// How long removing the hook waits for its thread to end.
+constexpr DWORD HookThreadEndMs = 2000;
+
+}  // namespace
+
+bool Win32Platform::writeUserFile(const char* name, const std::vector<uint8_t>& bytes) {
+    return replaceFile(userFilePath(name), bytes);
+}
+
+DWORD WINAPI Win32Platform::writerThreadMain(LPVOID param) noexcept {
+    MSG msg;
+    // The thread's queue, made before the starter is told it may post.
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    SetEvent(static_cast<HANDLE>(param));
+    // Jobs in the order they were posted; WM_QUIT comes after every job posted before it.
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        if (msg.message == WriterJob) runJob(reinterpret_cast<FileJob*>(msg.lParam));
+    return 0;
+}
+
+bool Win32Platform::startWriter() {
+    if (writerThread_.valid()) return true;
+    const KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!ready.valid()) return false;
+    DWORD id = 0;
+    KernelHandle thread(
+        CreateThread(nullptr, SmallThreadStack, writerThreadMain, ready.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
+    if (!thread.valid()) return false;
+    const HANDLE both[2] = {ready.get(), thread.get()};
+    // The event lives until the thread has set it or ended.
+    if (WaitForMultipleObjects(2, both, FALSE, INFINITE) != WAIT_OBJECT_0) return false;
+    writerThread_.reset(thread.release());
+    writerThreadId_ = id;
+    return true;
+}
+
+uint64_t Win32Platform::writeUserFileLater(const char* name, std::vector<uint8_t> bytes) {
+    auto* job = new FileJob{FileJob::Kind::Write, userFilePath(name), std::move(bytes), ++lastWriteTicket_, main_};
+    const uint64_t ticket = job->ticket;
+    if (!startWriter() || !PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job))) {
+        // No writer: written now, its end still told through the queue.
+        runJob(job);
+    }
+    return ticket;
+}
+
+uint64_t Win32Platform::readUserFileLater(const char* name) {
+    auto* job = new FileJob{FileJob::Kind::Read, userFilePath(name), {}, ++lastWriteTicket_, main_};
+    const uint64_t ticket = job->ticket;
+    if (!startWriter() || !PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job)))
+        runJob(job);  // read now, its bytes still handed over through the queue
+    return ticket;
+}
+
+bool Win32Platform::finishUserFileWrites(int timeoutMs) {
+    if (!writerThread_.valid()) return true;
+    // The writer ends once every job posted before this is done.
+    PostThreadMessageW(writerThreadId_, WM_QUIT, 0, 0);
+    if (WaitForSingleObject(writerThread_.get(), static_cast<DWORD>(std::max(timeoutMs, 0))) != WAIT_OBJECT_0)
+        return false;
+    writerThread_.reset();
+    writerThreadId_ = 0;
+    return true;
+}
+
 void Win32Platform::removeUserFile(const char* name) {
     const std::wstring path = userFilePath(name);
-    if (!path.empty()) DeleteFileW(path.c_str());
+    if (path.empty()) return;
+    // After the writes handed to the writer before it, or the file could come back.
+    if (writerThread_.valid()) {
+        auto* job = new FileJob{FileJob::Kind::Remove, path, {}, 0, nullptr};
+        if (PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job))) return;
+        delete job;
+    }
+    DeleteFileW(path.c_str());
 }
 
 // --- files beside the program ---
@@ -498,7 +659,7 @@ LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lP
     // Only hand the event to the main window's queue: Windows silently drops a
     // low-level hook that takes too long. Moves are left out: the rules use
     // none, and they come by the hundred. The event always goes on to the next
-    // hook and to its window; nothing is swallowed.
+    // hook and to its window; nothing is swallowed. Runs on the hook's thread.
     countMouseHookCall();
     LARGE_INTEGER began{};
     const bool timed = hookTiming.enabled;
@@ -506,9 +667,9 @@ LRESULT CALLBACK Win32Platform::mouseHookProc(int code, WPARAM wParam, LPARAM lP
     // The event's own point goes with it: where the button was released, in
     // the screen pixels the cursor is read in (the program is per-monitor DPI
     // aware), and one read of the cursor fewer for the aim it starts.
-    if (code == HC_ACTION && wParam != WM_MOUSEMOVE && current_ && current_->main_) {
+    if (code == HC_ACTION && wParam != WM_MOUSEMOVE && hookTarget_) {
         const POINT pt = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt;
-        PostMessageW(current_->main_, WM_VELMORA_MOUSE, mouseMessageOf(wParam),
+        PostMessageW(hookTarget_, WM_VELMORA_MOUSE, mouseMessageOf(wParam),
                      MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
     }
     const LRESULT result = CallNextHookEx(nullptr, code, wParam, lParam);
@@ -535,19 +696,75 @@ void Win32Platform::probeMouseHook() {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_MOVE;
     SendInput(1, &input, sizeof input);
+namespace {
+
+// Handed to the hook's thread at its start; read back once it has said so.
+struct HookStart {
+    HANDLE ready = nullptr;
+    bool installed = false;
+};
+
+}  // namespace
+
+DWORD WINAPI Win32Platform::hookThreadMain(LPVOID param) noexcept {
+    auto* start = static_cast<HookStart*>(param);
+    MSG msg;
+    // The thread's queue, made before the starter may post WM_QUIT to it.
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    // The system calls a low-level hook through the installing thread's
+    // message loop: this one, which does nothing else.
+    const HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, mouseHookProc, GetModuleHandleW(nullptr), 0);
+    start->installed = hook != nullptr;
+    SetEvent(start->ready);  // `start` is the starter's again from here
+    if (!hook) return 1;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    UnhookWindowsHookEx(hook);
+    return 0;
 }
 
 bool Win32Platform::installMouseHook() {
-    if (!hook_) {
-        hookTiming.start();
-        hook_ = SetWindowsHookExW(WH_MOUSE_LL, mouseHookProc, GetModuleHandleW(nullptr), 0);
+    if (hookThread_.valid()) return true;
+    if (!main_) return false;
+    hookTiming.start();
+    hookTarget_ = main_;
+    KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!ready.valid()) return false;
+    auto* start = new HookStart{ready.get(), false};
+    DWORD id = 0;
+    KernelHandle thread(CreateThread(nullptr, SmallThreadStack, hookThreadMain, start, STACK_SIZE_PARAM_IS_A_RESERVATION, &id));
+    if (!thread.valid()) {
+        delete start;
+        return false;
     }
-    return hook_ != nullptr;
+    const HANDLE both[2] = {ready.get(), thread.get()};
+    // Whichever comes first: the thread told how the installation went, or it
+    // ended. One that does neither in time counts as refused, and keeps what
+    // it was handed.
+    const DWORD woke = WaitForMultipleObjects(2, both, FALSE, ThreadStartMs);
+    if (woke != WAIT_OBJECT_0 && woke != WAIT_OBJECT_0 + 1) {
+        ready.release();
+        return false;
+    }
+    const bool installed = woke == WAIT_OBJECT_0 && start->installed;
+    delete start;
+    if (!installed) {
+        WaitForSingleObject(thread.get(), HookThreadEndMs);
+        return false;
+    }
+    hookThread_.reset(thread.release());
+    hookThreadId_ = id;
+    return true;
 }
 
 void Win32Platform::removeMouseHook() {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    hook_ = nullptr;
+    if (hookThread_.valid()) {
+        PostThreadMessageW(hookThreadId_, WM_QUIT, 0, 0);
+        // The figures are the thread's until it has ended.
+        if (WaitForSingleObject(hookThread_.get(), HookThreadEndMs) == WAIT_OBJECT_0) hookTiming.report();
+        hookThread_.reset();
+        hookThreadId_ = 0;
+        return;
+    }
     hookTiming.report();
 }
 
@@ -575,6 +792,36 @@ void Win32Platform::terminateProcess() {
     ExitProcess(0);
 }
 
+namespace {
+
+// The names the timing report gives the messages that may be dispatched here.
+const char* messageName(UINT message) {
+    switch (message) {
+        case WM_TIMER: return "WM_TIMER";
+        case WM_HOTKEY: return "WM_HOTKEY";
+        case WM_VELMORA_MOUSE: return "WM_VELMORA_MOUSE";
+        case WM_VELMORA_FILE_WRITTEN: return "WM_VELMORA_FILE_WRITTEN";
+        case WM_VELMORA_FILE_READ: return "WM_VELMORA_FILE_READ";
+        case WM_PAINT: return "WM_PAINT";
+        case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
+        case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
+        case WM_LBUTTONUP: return "WM_LBUTTONUP";
+        case WM_RBUTTONDOWN: return "WM_RBUTTONDOWN";
+        case WM_RBUTTONUP: return "WM_RBUTTONUP";
+        case WM_NCLBUTTONDOWN: return "WM_NCLBUTTONDOWN";
+        case WM_NCMOUSEMOVE: return "WM_NCMOUSEMOVE";
+        case WM_KEYDOWN: return "WM_KEYDOWN";
+        case WM_KEYUP: return "WM_KEYUP";
+        case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
+        case WM_CHAR: return "WM_CHAR";
+        case WM_SYSCOMMAND: return "WM_SYSCOMMAND";
+        case WM_CLOSE: return "WM_CLOSE";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void Win32Platform::dispatch(const MSG& msg) {
     lookedAt_ = counterNow();
     if (!loopTiming.enabled) {
@@ -582,6 +829,7 @@ void Win32Platform::dispatch(const MSG& msg) {
         DispatchMessageW(&msg);
         return;
     }
+    const LONGLONG dispatched = lookedAt_;
     LoopTiming::Source source = LoopTiming::SourceCount;
     if (msg.message == WM_TIMER && msg.hwnd == main_ && msg.wParam == static_cast<WPARAM>(TimerId::Tzd))
         source = LoopTiming::Tick;
@@ -593,6 +841,7 @@ void Win32Platform::dispatch(const MSG& msg) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
     if (source != LoopTiming::SourceCount) loopTiming.end(source);
+    loopTiming.dispatched(msg.message, messageName(msg.message), msg.wParam, counterNow() - dispatched);
 }
 
 bool Win32Platform::yield() {
@@ -612,7 +861,8 @@ bool Win32Platform::yield() {
     // Between two probes the queue is nearly always empty: one look at its
     // status then, which is far cheaper than an empty PeekMessage (under Wine
     // that one also flushes every window surface and polls the display).
-    // Sent messages (the mouse hook's calls) count as waiting too. Paints do
+    // Sent messages count as waiting too (the mouse hook's calls come to a
+    // thread of its own, not here). Paints do
     // not: they wait the locate's millisecond, and a paint of new marks first
     // copies the screen beneath them (overlay_window.cpp), which has no place
     // between a trigger and the cursor on its aim point.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,17 @@ namespace velmora::win32 {
 // MouseMessage, lParam the event's screen point (x and y as signed shorts).
 // Handled on the main window's queue, never inside the hook.
 constexpr UINT WM_VELMORA_MOUSE = WM_APP + 1;
+// What the writer of the per-user files posts to the main window when a write
+// has landed: wParam is the write's ticket, lParam 1 when it was written.
+constexpr UINT WM_VELMORA_FILE_WRITTEN = WM_APP + 2;
+// What it posts when a read is done: lParam is a UserFileRead the receiver
+// takes over (and deletes).
+constexpr UINT WM_VELMORA_FILE_READ = WM_APP + 3;
+struct UserFileRead {
+    uint64_t ticket = 0;
+    bool read = false;
+    std::vector<uint8_t> bytes;
+};
 
 class Win32Platform : public Platform {
 public:
@@ -26,7 +38,12 @@ public:
 
     // The main window: timers, hotkeys and the hook's messages belong to it.
     // Set once, before the first operation that needs it.
-    void setMainWindow(HWND main) { main_ = main; }
+    // The writer of the per-user files starts with it, so its thread's memory
+    // is taken once at start-up, not at the first save.
+    void setMainWindow(HWND main) {
+        main_ = main;
+        startWriter();
+    }
     // The program's version, as the diagnostics report tells it.
     void setProgramVersion(const char* version) { programVersion_ = version; }
     OverlayWindow& overlay() { return overlay_; }
@@ -46,6 +63,7 @@ public:
     ProcessRights ownProcessRights() override;
     bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
+    void screenPixels(const Point* points, size_t count, uint32_t* colours) override;
     void captureScreen(int left, int top, int w, int h, Image& into) override;
     void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override;
@@ -68,6 +86,9 @@ public:
     bool writeReport(const std::vector<ReportFile>& files, std::string& where) override;
     SystemFacts systemFacts() override;
     uint64_t nowMicroseconds() override;
+    uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
+    bool finishUserFileWrites(int timeoutMs) override;
+    uint64_t readUserFileLater(const char* name) override;
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
@@ -83,6 +104,11 @@ public:
 
 private:
     static LRESULT CALLBACK mouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+    static DWORD WINAPI hookThreadMain(LPVOID param) noexcept;
+    static DWORD WINAPI writerThreadMain(LPVOID param) noexcept;
+    // The writer's thread, started at the first write handed to it; false when
+    // it cannot be started (the write is then made at once).
+    bool startWriter();
     void pumpMessages();
     // The first into.width x into.height pixels of the capture surface, into `into`.
     void takeCapture(Image& into) const;
@@ -100,7 +126,18 @@ private:
     uint64_t overlayChanges_ = 0;
     std::array<int, 4> overlayPlaced_{};  // the rectangle of the last placement
     OverlayWindow overlay_;
-    HHOOK hook_ = nullptr;
+    // The mouse hook lives on a thread of its own with its own message loop,
+    // so nothing the main loop does can delay a call of the hook past the
+    // system's timeout (which removes a low-level hook without a word). The
+    // thread shares nothing with the rest: it posts to the main window.
+    KernelHandle hookThread_;
+    DWORD hookThreadId_ = 0;
+    // The per-user files' writer: a thread that takes writes and removals, in
+    // order, from its own queue (posted to it, each owned by it from then on)
+    // and posts each write's end to the main window. Shares nothing else.
+    KernelHandle writerThread_;
+    DWORD writerThreadId_ = 0;
+    uint64_t lastWriteTicket_ = 0;
     KernelHandle instanceMutex_;
     bool timerOn_[3] = {false, false, false};
     // Counter ticks: when the message under way was dispatched from the main
@@ -108,8 +145,11 @@ private:
     LONGLONG lookedAt_ = 0;
 
     DibSurface capture_;  // kept from one capture to the next
+    DibSurface probes_;   // the small copy screenPixels reads
 
-    static Win32Platform* current_;  // for the two callbacks the system calls
+    static Win32Platform* current_;
+    // Where the hook posts: set before the hook's thread starts, never changed while it runs.
+    static HWND hookTarget_;
 };
 
 }  // namespace velmora::win32

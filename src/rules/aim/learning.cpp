@@ -31,6 +31,8 @@ bool mayLearn(const Context& ctx) {
     const SharedState& s = ctx.state;
     if (!s.kindRecognised || !isTableKind(s.currentKind) || s.gameWindow.processId == 0) return false;
     if (s.aim.aimActive || s.locating) return false;
+    // The saved model is being read: what it knows comes first.
+    if (ctx.pictures.learning[s.currentKind].loadTicket != 0) return false;
     // The kind's pictures are those of the scale the game is shown at (rules/aim/table_pictures.h).
     const int percent = usableScale(s.scalePercent);
     if (usableScale(ctx.pictures.scale[s.currentKind]) != percent) return false;
@@ -142,15 +144,33 @@ bool showsKind(const Image& capture, TableKind kind, int percent) {
     return kind != PoolEnlarged || static_cast<uint32_t>(capture.pixelAt(confirm.x, confirm.y)) == ColourPoolEnlargedConfirm;
 }
 
+// Whether the model is settled and no save of a settled state has landed or
+// is under way.
+bool settledUnsaved(const TableLearning& learning) {
+    return learning.model->settled() && !learning.savedSettled && !(learning.saveTicket != 0 && learning.savingSettled);
+}
+
+// Whether the model has captures a save should now take: the first settled
+// state, or SaveEvery counted captures.
+bool saveDue(const TableLearning& learning) {
+    return settledUnsaved(learning) || learning.unsavedCaptures >= SaveEvery;
+}
+
+// Hands the model's bytes of this moment to the desktop's writer.
+void askSave(Context& ctx, TableKind kind) {
+    TableLearning& learning = ctx.pictures.learning[kind];
+    learning.savingCaptures = learning.unsavedCaptures;
+    learning.savingSettled = learning.model->settled();
+    learning.unsavedCaptures = 0;
+    learning.saveTicket =
+        ctx.platform.writeUserFileLater(learnedFileOf(ctx.pictures, kind).c_str(), learning.model->serialize());
+}
+
 void saveIfDue(Context& ctx, TableKind kind) {
     TableLearning& learning = ctx.pictures.learning[kind];
-    const bool settled = learning.model->settled();
-    if (!(settled && !learning.savedSettled) && learning.unsavedCaptures < SaveEvery) return;
-    // A refused write is not reported: the next counted capture tries again.
-    if (!ctx.platform.writeUserFile(learnedFileOf(ctx.pictures, kind).c_str(), learning.model->serialize())) return;
-    learning.unsavedCaptures = 0;
-    learning.fileRefused = false;
-    if (settled) learning.savedSettled = true;
+    // One save under way at a time: what is counted meanwhile is asked when it lands.
+    if (learning.saveTicket != 0 || !saveDue(learning)) return;
+    askSave(ctx, kind);
 }
 
 }  // namespace
@@ -176,16 +196,16 @@ void loadReferencePictures(Context& ctx) {
 
 const char* learnedTableFileName(TableKind kind) { return kindFacts(kind).learnedFile; }
 
-void loadLearnedTable(Context& ctx, TableKind kind) {
-    if (!isTableKind(kind)) return;
-    std::vector<uint8_t> bytes;
-    if (!ctx.platform.readUserFile(learnedFileOf(ctx.pictures, kind).c_str(), bytes)) return;
+namespace {
+
+// A saved model's bytes, read: used as loadLearnedTable describes.
+void useSavedModel(Context& ctx, TableKind kind, std::vector<uint8_t> bytes) {
     auto model = std::make_unique<TableLearner>(kind, ctx.pictures.scale[kind]);
     std::string error;
     if (!TableLearner::deserialize(bytes.data(), bytes.size(), *model, error)) {
         // Kept aside before the next save replaces it: it may be another
         // version's work, and it is the player's.
-        ctx.platform.writeUserFile((learnedFileOf(ctx.pictures, kind) + RefusedSuffix).c_str(), bytes);
+        ctx.platform.writeUserFileLater((learnedFileOf(ctx.pictures, kind) + RefusedSuffix).c_str(), std::move(bytes));
         ctx.pictures.learning[kind].fileRefused = true;
         return;
     }
@@ -197,12 +217,70 @@ void loadLearnedTable(Context& ctx, TableKind kind) {
     if (learning.savedSettled) useLearnedPicture(ctx.pictures, kind);
 }
 
+}  // namespace
+
+void loadLearnedTable(Context& ctx, TableKind kind) {
+    if (!isTableKind(kind)) return;
+    std::vector<uint8_t> bytes;
+    if (!ctx.platform.readUserFile(learnedFileOf(ctx.pictures, kind).c_str(), bytes)) return;
+    useSavedModel(ctx, kind, std::move(bytes));
+}
+
+void askLearnedTable(Context& ctx, TableKind kind) {
+    if (!isTableKind(kind)) return;
+    ctx.pictures.learning[kind].loadTicket = ctx.platform.readUserFileLater(learnedFileOf(ctx.pictures, kind).c_str());
+}
+
+void learnedTableRead(Context& ctx, uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) {
+    if (ticket == 0) return;
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        TableLearning& learning = ctx.pictures.learning[k];
+        if (learning.loadTicket != ticket) continue;
+        learning.loadTicket = 0;
+        if (read) useSavedModel(ctx, static_cast<TableKind>(k), bytes);
+        if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
+        return;
+    }
+}
+
 void saveUnsavedCaptures(Context& ctx, TableKind kind) {
     if (!isTableKind(kind)) return;
     TableLearning& learning = ctx.pictures.learning[kind];
+    // A save under way holds older bytes: this one lands after it.
     if (!learning.model || learning.unsavedCaptures == 0) return;
-    if (ctx.platform.writeUserFile(learnedFileOf(ctx.pictures, kind).c_str(), learning.model->serialize()))
-        learning.unsavedCaptures = 0;
+    askSave(ctx, kind);
+}
+
+void learnedTableWritten(Context& ctx, uint64_t ticket, bool written) {
+    if (ticket == 0) return;
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        TableLearning& learning = ctx.pictures.learning[k];
+        if (learning.saveTicket != ticket) continue;
+        learning.saveTicket = 0;
+        if (written) {
+            learning.fileRefused = false;
+            if (learning.savingSettled) learning.savedSettled = true;
+        } else if (learning.unsavedCaptures <= std::numeric_limits<int>::max() - learning.savingCaptures) {
+            // Counted again, so the next counted capture retries; a disk that
+            // refuses is not asked again at once.
+            learning.unsavedCaptures += learning.savingCaptures;
+        }
+        learning.savingCaptures = 0;
+        if (written && learning.model && saveDue(learning)) askSave(ctx, static_cast<TableKind>(k));
+        if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
+        return;
+    }
+}
+
+bool finishLearnedTableSaves(Context& ctx) {
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        const TableLearning& learning = ctx.pictures.learning[k];
+        if (!learning.model) continue;
+        // The writer lands writes in order: a save under way is overtaken by this one.
+        if (learning.unsavedCaptures > 0 || settledUnsaved(learning))
+            askSave(ctx, static_cast<TableKind>(k));
+    }
+    return ctx.platform.finishUserFileWrites(ShutdownSaveWaitMs);
 }
 
 void loadLearnedTables(Context& ctx) {
@@ -344,6 +422,10 @@ void forgetLearnedTable(Context& ctx) {
         learning.restedSteps = 0;
         learning.changedSteps = 0;
         learning.savedSettled = false;
+        // A save under way lands before the removal; its end concerns no model.
+        learning.saveTicket = 0;
+        learning.savingCaptures = 0;
+        learning.savingSettled = false;
         learning.pause = LearningPause::None;
         learning.fileRefused = false;
         ctx.platform.removeUserFile(learnedFileOf(pictures, kind).c_str());

@@ -35,8 +35,19 @@
 // they first settle and then every SaveEvery counted captures, because the
 // process ends abruptly; start-up loads them, so a settled model is used at
 // once. A failed save is retried at the next counted capture, silently.
+//
+// A save is handed to the desktop's own writer (Platform::writeUserFileLater)
+// and never holds the message loop; its end comes back as an event
+// (learnedTableWritten). While one is under way no other is asked for that
+// model: the captures counted meanwhile wait, and a save is asked for them as
+// soon as it lands, with the bytes of that moment, so a slow disk never piles
+// up writes and the newest bytes win. Shutdown asks a last save of every model
+// with captures not yet saved and waits for the writer, at most
+// ShutdownSaveWaitMs.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "rules/context.h"
 
@@ -44,6 +55,8 @@ namespace velmora {
 
 // Counted captures between two saves of a model.
 constexpr int SaveEvery = 16;
+// How long shutdown waits for the saves still under way.
+constexpr int ShutdownSaveWaitMs = 5000;
 // Rows compared by a step before a whole copy, the steps over which they go
 // round every row of the table, and how often a paused step copies the whole
 // table while they show no change.
@@ -81,11 +94,29 @@ void loadLearnedTables(Context& ctx);
 // The same for one kind, at the display scale its pictures are taken at
 // (Pictures::scale): learned-table3.bin at 100 %, learned-table3-125.bin at
 // 125 %. Models of different scales never mix: each has its own file and size.
+// Start-up reads the files at once, before the message loop runs.
 void loadLearnedTable(Context& ctx, TableKind kind);
 
-// Saves a kind's model now when it has captures not yet saved (before its
-// pictures change to another scale); a refused write is not reported.
+// The same while the program runs (a change of display scale): the file is
+// read by the desktop's writer, after the saves asked before, and the kind
+// does not learn until its bytes are back (learnedTableRead).
+void askLearnedTable(Context& ctx, TableKind kind);
+void learnedTableRead(Context& ctx, uint64_t ticket, bool read, const std::vector<uint8_t>& bytes);
+
+// Asks a save of a kind's model now when it has captures not yet saved
+// (before its pictures change to another scale); a refused write is not reported.
 void saveUnsavedCaptures(Context& ctx, TableKind kind);
+
+// The end of a save the desktop's writer was given: the model it was asked
+// for counts it saved, or counts its captures unsaved again (retried at the
+// next counted capture); captures counted while it was under way are saved
+// next. A ticket no model waits for (a model forgotten, or of a scale left
+// behind) changes nothing.
+void learnedTableWritten(Context& ctx, uint64_t ticket, bool written);
+
+// Shutdown: a last save of every model with captures not yet saved, then the
+// wait for the writer (at most ShutdownSaveWaitMs); false when it did not finish.
+bool finishLearnedTableSaves(Context& ctx);
 
 // One learning step; true when a capture was taken and counted (false when
 // learning may not run now, or the capture showed the same moment again).

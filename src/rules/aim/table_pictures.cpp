@@ -24,7 +24,9 @@ void usePicturesAtScale(Context& ctx, TableKind kind, int percent) {
         pictures.reference[kind] = renderEmptyTableAt(kind, percent);
         pictures.source[kind] = PictureSource::BuiltIn;
     }
-    loadLearnedTable(ctx, kind);
+    // Read by the desktop's writer: a file of 2.4 MB on a slow disk has no
+    // place in a tick.
+    askLearnedTable(ctx, kind);
 }
 
 void followDisplayScale(Context& ctx) {

@@ -34,13 +34,25 @@ void recognise(Context& ctx, TableKind kind) {
     }
 }
 
-// A probe point of the game's own pixels, read where the display scale shows it.
-// The probe areas of the table pictures are uniform well beyond the point, so
-// the system's smoothing leaves the colour there exactly as the game drew it.
-uint32_t probe(Context& ctx, ProbePoint own) {
+// The probe points of the game's own pixels, read together where the display
+// scale shows them: one small copy of the screen, not a read per point. The
+// probe areas of the table pictures are uniform well beyond the points, so
+// the system's smoothing leaves the colours there exactly as the game drew them.
+struct Probes {
+    uint32_t kind, poolConfirm, titleBar;
+};
+
+Probes readProbes(Context& ctx) {
     const GameWindow& gw = ctx.state.gameWindow;
-    const ProbePoint p = scaledProbe(own, ctx.state.scalePercent);
-    return ctx.platform.screenPixel(gw.left + p.x, gw.top + p.y);
+    const ProbePoint own[3] = {KindProbe, PoolEnlargedProbe, TitleBarProbe};
+    Point points[3];
+    for (int i = 0; i < 3; ++i) {
+        const ProbePoint p = scaledProbe(own[i], ctx.state.scalePercent);
+        points[i] = Point{gw.left + p.x, gw.top + p.y};
+    }
+    uint32_t colours[3] = {};
+    ctx.platform.screenPixels(points, 3, colours);
+    return Probes{colours[0], colours[1], colours[2]};
 }
 
 }  // namespace
@@ -48,7 +60,8 @@ uint32_t probe(Context& ctx, ProbePoint own) {
 void classifyTable(Context& ctx) {
     // Only a branch that recognises the layout at this tick sets it again.
     ctx.state.kindRecognised = false;
-    const uint32_t c = probe(ctx, KindProbe);
+    const Probes probes = readProbes(ctx);
+    const uint32_t c = probes.kind;
     switch (c) {
         case ColourSnookerOriginal:
             recognise(ctx, SnookerOriginal);
@@ -62,7 +75,7 @@ void classifyTable(Context& ctx) {
         case ColourPoolEnlarged:
             // A dark colour that is not proof on its own: a second point
             // confirms the layout, and without it nothing changes.
-            if (probe(ctx, PoolEnlargedProbe) == ColourPoolEnlargedConfirm) recognise(ctx, PoolEnlarged);
+            if (probes.poolConfirm == ColourPoolEnlargedConfirm) recognise(ctx, PoolEnlarged);
             return;
         default:
             break;
@@ -73,7 +86,7 @@ void classifyTable(Context& ctx) {
     // Not recognised: tell a covered window from an unknown layout by the
     // title bar, and let the user's choice in Combo1 decide the kind. The
     // pocket table keeps the last recognised layout.
-    const bool titleBarVisible = probe(ctx, TitleBarProbe) == ColourTitleBar;
+    const bool titleBarVisible = probes.titleBar == ColourTitleBar;
     ctx.ui.setStatus(titleBarVisible ? text::StatusUnknownLayout : text::StatusCovered);
     const int selection = ctx.ui.comboSelection();
     // Only the four entries map to a kind; anything else (no selection, or an

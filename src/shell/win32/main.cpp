@@ -34,6 +34,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         [&app] { forgetLearnedTable(app.context()); },
         [&app](int id) { app.onHotkey(id); },
         [&app] { saveDiagnostics(app.context()); },
+        [&app](uint64_t ticket, bool written) { app.onUserFileWritten(ticket, written); },
+        [&app](uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) { app.onUserFileRead(ticket, read, bytes); },
     });
 
     // Instance test, then colour depth; either refusal ends the process.

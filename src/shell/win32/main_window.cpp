@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "assets/skin.h"
@@ -547,6 +548,19 @@ LRESULT MainWindow::onMain(UINT msg, WPARAM wParam, LPARAM lParam) {
                                   Point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
             });
             return 0;
+        case WM_VELMORA_FILE_WRITTEN:
+            run([&] {
+                if (events_.fileWritten) events_.fileWritten(static_cast<uint64_t>(wParam), lParam != 0);
+            });
+            return 0;
+        case WM_VELMORA_FILE_READ: {
+            // Ours from here, whatever the handler does.
+            const std::unique_ptr<UserFileRead> result(reinterpret_cast<UserFileRead*>(lParam));
+            run([&] {
+                if (events_.fileRead && result) events_.fileRead(result->ticket, result->read, result->bytes);
+            });
+            return 0;
+        }
         case WM_CLOSE:
             // Closing by any means of the window system is the same shutdown as
             // the exit hotspot.

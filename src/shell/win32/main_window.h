@@ -3,7 +3,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "backend/win32/handles.h"
 #include "platform/main_window_view.h"
@@ -22,6 +24,8 @@ struct MainWindowEvents {
     std::function<void()> forgetLearned;     // "忘记学习"
     std::function<void(int)> hotkey;         // WM_HOTKEY, the hotkey id
     std::function<void()> saveReport;        // "诊断报告"
+    std::function<void(uint64_t, bool)> fileWritten;  // the writer's end of a write: its ticket, written
+    std::function<void(uint64_t, bool, const std::vector<uint8_t>&)> fileRead;  // the writer's read: ticket, read, bytes
 };
 
 class MainWindow : public MainWindowView {

@@ -9,22 +9,33 @@ namespace velmora {
 
 namespace {
 
-std::array<uint32_t, 256> makeCrcTable() {
-    std::array<uint32_t, 256> table{};
+// The byte table and three more that take the CRC four bytes at a time
+// (table[k][b]: byte b followed by k zero bytes), so a record of megabytes is
+// checked in about a millisecond.
+std::array<std::array<uint32_t, 256>, 4> makeCrcTables() {
+    std::array<std::array<uint32_t, 256>, 4> tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        tables[0][i] = c;
     }
-    return table;
+    for (uint32_t i = 0; i < 256; ++i)
+        for (size_t k = 1; k < 4; ++k) tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+    return tables;
 }
 
 }  // namespace
 
 uint32_t crc32Ieee(const uint8_t* data, size_t size) {
-    static const std::array<uint32_t, 256> table = makeCrcTable();
+    static const std::array<std::array<uint32_t, 256>, 4> t = makeCrcTables();
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        c ^= static_cast<uint32_t>(data[i]) | (static_cast<uint32_t>(data[i + 1]) << 8) |
+             (static_cast<uint32_t>(data[i + 2]) << 16) | (static_cast<uint32_t>(data[i + 3]) << 24);
+        c = t[3][c & 0xFF] ^ t[2][(c >> 8) & 0xFF] ^ t[1][(c >> 16) & 0xFF] ^ t[0][c >> 24];
+    }
+    for (; i < size; ++i) c = t[0][(c ^ data[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -113,7 +124,16 @@ std::vector<uint8_t> saveCounts(TableKind kind, const CaptureCounts& counts) {
     put16(out, static_cast<uint16_t>(counts.height()));
     put32(out, static_cast<uint32_t>(counts.window()));
     put32(out, static_cast<uint32_t>(counts.accepted()));
-    for (size_t p = 0; p < pixels; ++p) put32(out, counts.leadWord(p));
+    // Written in place: a push per byte costs more than the rest of the save.
+    size_t at = out.size();
+    out.resize(at + 4 * pixels);
+    for (size_t p = 0; p < pixels; ++p, at += 4) {
+        const uint32_t v = counts.leadWord(p);
+        out[at] = static_cast<uint8_t>(v);
+        out[at + 1] = static_cast<uint8_t>(v >> 8);
+        out[at + 2] = static_cast<uint8_t>(v >> 16);
+        out[at + 3] = static_cast<uint8_t>(v >> 24);
+    }
     out.insert(out.end(), counts.seenData(), counts.seenData() + pixels);
     put32(out, crc32Ieee(out.data(), out.size()));
     return out;
