@@ -696,6 +696,8 @@ void Win32Platform::probeMouseHook() {
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = MOUSEEVENTF_MOVE;
     SendInput(1, &input, sizeof input);
+}
+
 namespace {
 
 // Handed to the hook's thread at its start; read back once it has said so.
