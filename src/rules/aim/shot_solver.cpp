@@ -100,6 +100,9 @@ TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cur
     in.savedAimY = s.aim.savedAimY;
     in.originX = s.geometry.originX;
     in.originY = s.geometry.originY;
+    in.heldShot = s.aim.shot;
+    in.holdX = s.aim.shotX;
+    in.holdY = s.aim.shotY;
     return in;
 }
 
@@ -178,6 +181,9 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     const AimPlan plan = planAim(shotInputOf(ctx, settings));
     takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
     aim.pocketIndex = plan.slot;
+    aim.shot = plan.shot;
+    aim.shotX = plan.holdX;
+    aim.shotY = plan.holdY;
     // The cursor first: drawing the marks costs more than the rest of the aim
     // after the locate, and the player waits for the cursor, not the marks.
     if (plan.placeCursor) putCursor(ctx, plan.cursor);
@@ -204,6 +210,7 @@ void resetAim(Context& ctx) {
     AimState& aim = ctx.state.aim;
     TableGeometry& g = ctx.state.geometry;
     aim.bankShotMode = false;
+    aim.shot = AimShot::Pot;
     // The last aim point becomes the previous-aim slot of the next shot.
     g.pocketX[0] = aim.savedAimX;
     g.pocketY[0] = aim.savedAimY;
@@ -260,6 +267,25 @@ void aimTrackingTick(Context& ctx) {
     if (!aim.aimActive && settings.triggerMode == TriggerAutomatic) {
         aimAtCursor(ctx, GamePresence::Checked, &cursor);
         return;
+    }
+
+    // A shot found on the whole table is held while the cursor stays within
+    // three radii of where the aim left it: the same plan again, its marks and
+    // its cursor. Once the cursor leaves, the aim is the pot's again.
+    if (aim.aimActive && aim.shot != AimShot::Pot) {
+        const float H = distanceF(fx, fy, static_cast<float>(aim.shotX), static_cast<float>(aim.shotY));
+        const AimPlan plan = 3.0f * R > H ? planAim(input.shot) : AimPlan{};
+        if (3.0f * R > H && plan.shot == aim.shot) {
+            if (plan.placeCursor && !(plan.cursor == cursor)) putCursor(ctx, plan.cursor);
+            drawMarks(platform, plan.marks);
+            if (!plan.placeCursor || plan.cursor == cursor) {
+                memo.input = input;
+                memo.overlayChanges = platform.overlayChanges();
+                memo.valid = true;
+            }
+            return;
+        }
+        aim.shot = AimShot::Pot;
     }
 
     const float D = distanceF(fx, fy, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
