@@ -293,8 +293,9 @@ bool planTableShots(const ShotInput& in, const Rails& rails, Found& found) {
 // cushion, ringed; for the pot of `slot`.
 void scratchMarks(const ShotInput& in, const Pots& pots, int slot, std::vector<Mark>& out) {
     if (!in.settings.option(TableOption::ScratchWarn) || !cueKnown(in) || !validSlot(slot)) return;
+    // A cue ball that cannot reach the ghost-ball point runs nowhere from it.
     const PotCheck& pot = pots[slot];
-    if (!pot.valid) return;
+    if (!pot.valid || !pot.cuePathClear) return;
     const CueAfterHit hit = cueAfterHit(ballSpot(in.balls, in.balls.cue), pot.ghost, targetSpot(in));
     if (!hit.valid || hit.cutDegrees >= 90.0) return;
     const Rails rails = railsOf(in);
