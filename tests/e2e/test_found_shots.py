@@ -116,6 +116,7 @@ def test_a_blocked_cue_ball_gets_the_kick_off_the_top_cushion(bench):
     samples += [(px((cushion[0], cushion[1] + R)), CHARTREUSE)]  # its ring
     assert all(in_overlay(*p) for p, _ in samples)
     wait_colours(bench, samples, "the kick's path", baseline)
+    bench.screenshot(bench.tmp / "kick.png")
 
 
 # --- a combination --------------------------------------------------------------------
@@ -181,7 +182,7 @@ def test_resting_on_the_cue_ball_numbers_the_three_easiest_pots(bench):
         samples += [(px((ball[0] - R - 3 * r, ball[1])), AMBER) for r in range(1, rank + 1)]
     samples += [(px(along(b, POCKETS[4], 0.5)), AMBER), (px(along(e, POCKETS[0], 0.5)), AMBER)]
     wait_colours(bench, samples, "the three pots numbered by rings", baseline)
-    shot = bench.screenshot()
+    shot = bench.screenshot(bench.tmp / "best-shots.png")
     # The first has one ring only, the second two.
     assert not any(shot.getpixel(px((b[0] - R - 3 * r, b[1]))) == AMBER for r in (2, 3))
     assert shot.getpixel(px((a[0] - R - 9, a[1]))) != AMBER
