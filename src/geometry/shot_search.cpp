@@ -92,7 +92,7 @@ bool trace(const KickInput& in, const Cushion* order, int count, double angle, K
     // before the last leg, and of the mouths.
     for (int i = 0; i <= count; ++i) {
         const Spot a = from[static_cast<size_t>(i)];
-        const Spot b = i < count ? from[static_cast<size_t>(i + 1)] : end;
+        const Spot b = i < count ? from[static_cast<size_t>(i) + 1] : end;
         for (size_t k = 0; k < std::min(in.otherCount, in.others.size()); ++k)
             if (pathTouches(a, b, in.others[k], in.radius)) return false;
         if (i < count && pathTouches(a, b, in.target, in.radius)) return false;
