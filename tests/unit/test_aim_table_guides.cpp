@@ -327,3 +327,31 @@ TEST(AimTableGuides, TheTickHoldsAKickWhileTheCursorStaysOnItsCushionPoint) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(AimTableGuides, WithoutCursorMovesAKickStaysDrawnWhileTheCursorRestsOnTheBall) {
+    Table f;
+    f.option(TableOption::Kicks);
+    f.ui.aim = false;
+    const double d = std::hypot(165.0, 180.0);
+    const double gx = 600 - 2 * R * 165 / d, gy = 250 - 2 * R * 180 / d;
+    f.ball(150, 150, White);
+    f.ball(std::round((150 + gx) / 2), std::round((150 + gy) / 2), YellowBall);
+    f.aimAtRed(600, 250);
+    ASSERT_EQ(f.state.aim.shot, AimShot::Kick);
+    EXPECT_EQ(f.desk.cursor, f.screen(600, 250)) << "not moved";
+    f.desk.overlayLog.clear();
+    aimTrackingTick(f.ctx);
+    EXPECT_EQ(f.state.aim.shot, AimShot::Kick);
+    EXPECT_EQ(f.ops(ColourKickBest, OverlayOp::Kind::Line).size(), 2u);
+    EXPECT_EQ(f.desk.cursor, f.screen(600, 250));
+    // The fine-tune keys place the cursor on the kick's cushion point, not on the ghost point.
+    f.state.aim.aimNudgeX = 1;
+    placeCursorOnAim(f.ctx);
+    EXPECT_EQ(f.desk.cursor, f.screen(f.state.aim.shotX + 1, f.state.aim.shotY));
+}
+
+}  // namespace
+}  // namespace velmora

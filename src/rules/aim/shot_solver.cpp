@@ -29,12 +29,14 @@ uint32_t elapsedSince(Context& ctx, uint64_t started) {
     return now > started ? static_cast<uint32_t>(std::min<uint64_t>(now - started, UINT32_MAX)) : 0;
 }
 
-// Where placeCursorOnAim puts the cursor, for a valid pocketIndex.
+// Where placeCursorOnAim puts the cursor, for a valid pocketIndex: the aim
+// point, or where a kick or a combination found on the table wants the cue.
 Point aimScreenPoint(const SharedState& state) {
     const AimState& aim = state.aim;
     const int slot = aim.pocketIndex;
-    return screenPointOf(state.gameWindow.left, state.gameWindow.top, aim.aimPointX[slot], aim.aimPointY[slot],
-                         aim.aimNudgeX, aim.aimNudgeY);
+    const bool held = aim.aimActive && (aim.shot == AimShot::Kick || aim.shot == AimShot::Combination);
+    return screenPointOf(state.gameWindow.left, state.gameWindow.top, held ? aim.shotX : aim.aimPointX[slot],
+                         held ? aim.shotY : aim.aimPointY[slot], aim.aimNudgeX, aim.aimNudgeY);
 }
 
 // Puts the cursor on a screen point, and keeps what the refusals need: a
@@ -270,12 +272,15 @@ void aimTrackingTick(Context& ctx) {
     }
 
     // A shot found on the whole table is held while the cursor stays within
-    // three radii of where the aim left it: the same plan again, its marks and
-    // its cursor. Once the cursor leaves, the aim is the pot's again.
+    // three radii of where the aim left it, or of the ball: the same plan
+    // again, its marks and its cursor. Once the cursor leaves both, the aim
+    // ends as a pot's does.
+    const float D = distanceF(fx, fy, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
     if (aim.aimActive && aim.shot != AimShot::Pot) {
         const float H = distanceF(fx, fy, static_cast<float>(aim.shotX), static_cast<float>(aim.shotY));
-        const AimPlan plan = 3.0f * R > H ? planAim(input.shot) : AimPlan{};
-        if (3.0f * R > H && plan.shot == aim.shot) {
+        const bool near = 3.0f * R > H || 3.0f * R > D;
+        const AimPlan plan = near ? planAim(input.shot) : AimPlan{};
+        if (near && plan.shot == aim.shot) {
             if (plan.placeCursor && !(plan.cursor == cursor)) putCursor(ctx, plan.cursor);
             drawMarks(platform, plan.marks);
             if (!plan.placeCursor || plan.cursor == cursor) {
@@ -288,7 +293,6 @@ void aimTrackingTick(Context& ctx) {
         aim.shot = AimShot::Pot;
     }
 
-    const float D = distanceF(fx, fy, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
     if (3.0f * R > D) {
         // The cursor is on or near the target: follow it.
         const FollowPlan plan = planFollow(input.shot, cx, cy);
