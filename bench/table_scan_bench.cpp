@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bench_scene.h"
+#include "geometry/shot_search.h"
+#include "rules/aim/aim_plan.h"
 #include "rules/aim/shot_solver.h"
 #include "rules/aim/table_guides.h"
 
@@ -78,6 +80,124 @@ void BM_AimWithTableChoices(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_AimWithTableChoices)->DenseRange(1, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
+// The shots found on the table, planned from one scan of the 16 balls: the
+// kicks to the nearest pocket's ghost-ball point (every order of one to three
+// cushions traced, the windows measured), the combinations (every other ball
+// into every pocket), the easiest pots from the cue ball, and a whole plan
+// with every choice on. Each runs in full whether or not the aim would need it.
+struct PlannedTable {
+    FullTable t;
+    ShotInput in;
+    explicit PlannedTable(TableKind k) : t(k) {
+        const Ball& target = t.balls[5];
+        const int tx = static_cast<int>(std::lround(target.x)), ty = static_cast<int>(std::lround(target.y));
+        scanTable(t.scene.ctx, tx, ty);
+        t.scene.state.aim.targetX = tx;
+        t.scene.state.aim.targetY = ty;
+        AimSettings settings;
+        for (int i = 0; i < TableOptionCount; ++i) settings.table[static_cast<size_t>(i)] = true;
+        in = shotInputOf(t.scene.ctx, settings);
+    }
+    Spot ball(int i) const { return Spot{static_cast<double>(in.balls.x[i]), static_cast<double>(in.balls.y[i])}; }
+    bool isTarget(int i) const {
+        return std::hypot(in.balls.x[i] - in.targetX, in.balls.y[i] - in.targetY) < static_cast<double>(in.radius);
+    }
+    std::array<Spot, PocketCount> pockets() const {
+        std::array<Spot, PocketCount> p{};
+        for (size_t k = 0; k < PocketCount; ++k)
+            p[k] = Spot{static_cast<double>(in.pocketX[k + 1]), static_cast<double>(in.pocketY[k + 1])};
+        return p;
+    }
+};
+
+void BM_FindKicks(benchmark::State& st) {
+    PlannedTable p(static_cast<TableKind>(st.range(0)));
+    const PotCheck pot = potCheckOf(p.in, 1);
+    KickInput k;
+    k.cue = p.ball(p.in.balls.cue);
+    k.target = Spot{static_cast<double>(p.in.targetX), static_cast<double>(p.in.targetY)};
+    k.aim = pot.ghost;
+    const Spot pocket{static_cast<double>(p.in.pocketX[1]), static_cast<double>(p.in.pocketY[1])};
+    const double d = std::hypot(pocket.x - k.target.x, pocket.y - k.target.y);
+    k.potDirection = Spot{(pocket.x - k.target.x) / d, (pocket.y - k.target.y) / d};
+    k.radius = static_cast<double>(p.in.radius);
+    k.rails = railsOf(p.in);
+    k.mouths = mouthsOf(p.pockets(), k.radius);
+    for (int i = 0; i < p.in.balls.count; ++i)
+        if (i != p.in.balls.cue && !p.isTarget(i)) k.others[k.otherCount++] = p.ball(i);
+    if (k.otherCount != 14) st.SkipWithError("the scan did not find the fourteen other balls");
+    // Both searches, as an aim runs them when no kick pots the ball: to the
+    // ghost-ball point, then onto the target.
+    KickInput hit = k;
+    hit.pot = false;
+    KickChoice choice, contact;
+    for (auto _ : st) {
+        choice = bestKicks(k);
+        contact = bestKicks(hit);
+        benchmark::DoNotOptimize(choice.count);
+        benchmark::DoNotOptimize(contact.count);
+    }
+    st.counters["kicks"] = choice.count;
+    st.counters["hitKicks"] = contact.count;
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_FindKicks)->DenseRange(1, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
+void BM_FindCombination(benchmark::State& st) {
+    PlannedTable p(static_cast<TableKind>(st.range(0)));
+    ComboInput c;
+    c.cue = p.ball(p.in.balls.cue);
+    c.target = Spot{static_cast<double>(p.in.targetX), static_cast<double>(p.in.targetY)};
+    c.radius = static_cast<double>(p.in.radius);
+    c.rails = railsOf(p.in);
+    c.pockets = p.pockets();
+    c.mouths = mouthsOf(c.pockets, c.radius);
+    for (int i = 0; i < p.in.balls.count; ++i)
+        if (i != p.in.balls.cue && !p.isTarget(i)) c.others[c.otherCount++] = p.ball(i);
+    Combination best;
+    for (auto _ : st) {
+        best = bestCombination(c);
+        benchmark::DoNotOptimize(best.valid);
+    }
+    st.counters["found"] = best.valid ? 1 : 0;
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_FindCombination)->DenseRange(1, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
+void BM_EasiestPots(benchmark::State& st) {
+    PlannedTable p(static_cast<TableKind>(st.range(0)));
+    TableShotsInput t;
+    t.cue = p.ball(p.in.balls.cue);
+    t.radius = static_cast<double>(p.in.radius);
+    t.rails = railsOf(p.in);
+    t.pockets = p.pockets();
+    const Spot centre{0.5 * (t.rails.left + t.rails.right), 0.5 * (t.rails.top + t.rails.bottom)};
+    for (size_t k = 0; k < PocketCount; ++k) t.facings[k] = pocketFacing(t.pockets[k], centre, k != 1 && k != 4);
+    for (int i = 0; i < p.in.balls.count; ++i)
+        if (i != p.in.balls.cue) t.balls[t.ballCount++] = p.ball(i);
+    TableShots shots;
+    for (auto _ : st) {
+        shots = easiestPots(t);
+        benchmark::DoNotOptimize(shots.count);
+    }
+    st.counters["shots"] = shots.count;
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_EasiestPots)->DenseRange(1, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
+
+void BM_PlanAimEveryChoice(benchmark::State& st) {
+    PlannedTable p(static_cast<TableKind>(st.range(0)));
+    AimPlan plan;
+    for (auto _ : st) {
+        plan = planAim(p.in);
+        benchmark::DoNotOptimize(plan.marks.size());
+    }
+    st.counters["shot"] = static_cast<double>(plan.shot);
+    st.counters["marks"] = static_cast<double>(plan.marks.size());
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_PlanAimEveryChoice)->DenseRange(1, 4)->ArgName("kind")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora::bench

@@ -9,9 +9,9 @@ namespace velmora {
 // A field added to a record must be compared too: these sizes fail to compile
 // until the comparison below has been looked at again.
 static_assert(sizeof(TableBalls) == 172, "compare the new field of TableBalls");
-static_assert(sizeof(AimSettings) == 16, "compare the new field of AimSettings");
-static_assert(sizeof(ShotInput) == 272, "compare the new field of ShotInput");
-static_assert(sizeof(TickInput) == 312, "compare the new field of TickInput");
+static_assert(sizeof(AimSettings) == 20, "compare the new field of AimSettings");
+static_assert(sizeof(ShotInput) == 276, "compare the new field of ShotInput");
+static_assert(sizeof(TickInput) == 324, "compare the new field of TickInput");
 
 bool operator==(const TableBalls& a, const TableBalls& b) {
     if (a.scanned != b.scanned || a.count != b.count || a.cue != b.cue) return false;
@@ -47,7 +47,8 @@ bool operator==(const TickInput& a, const TickInput& b) {
            a.scalePercent == b.scalePercent && a.locating == b.locating && a.aimActive == b.aimActive &&
            a.bankShotMode == b.bankShotMode && a.prevTargetX == b.prevTargetX && a.prevTargetY == b.prevTargetY &&
            a.savedAimX == b.savedAimX && a.savedAimY == b.savedAimY && a.originX == b.originX &&
-           a.originY == b.originY;
+           a.originY == b.originY && a.heldShot == b.heldShot && a.holdX == b.holdX &&
+           a.holdY == b.holdY;
 }
 
 }  // namespace velmora

@@ -23,7 +23,15 @@ struct TableBalls {
     uint8_t cueShare[Max] = {};
     int cue = -1;  // index of the cue ball, -1 when none was told apart
 };
+// A ball holding at least this percent of cue-ball pixels near its centre may be the cue ball.
+constexpr int CueShareNeeded = 60;
 bool operator==(const TableBalls& a, const TableBalls& b);
+
+// What an aim put the cursor on: the pot's ghost-ball point, or one of the
+// shots found on the whole table (the first cushion point of a kick, the
+// target's ghost-ball point of a combination, or nothing moved: the table's
+// easiest pots shown around the cue ball).
+enum class AimShot : uint8_t { Pot = 0, Kick = 1, Combination = 2, TableShots = 3 };
 
 // The settings panel's choices an aim uses.
 struct AimSettings {
@@ -74,6 +82,8 @@ struct TickInput {
     int32_t prevTargetX = 0, prevTargetY = 0;
     int16_t savedAimX = 0, savedAimY = 0;
     int16_t originX = 0, originY = 0;
+    AimShot heldShot = AimShot::Pot;
+    int16_t holdX = 0, holdY = 0;
 };
 bool operator==(const TickInput& a, const TickInput& b);
 

@@ -14,6 +14,12 @@ constexpr uint32_t ColourTangent = 0xFFFFFF;     // white: the stun cue ball's t
 constexpr uint32_t ColourRolling = 0xFF8000;     // azure: the rolling cue ball's line
 constexpr uint32_t ColourBlocked = 0x0080FF;     // orange: a pocket whose pot cannot be made
 constexpr uint32_t ColourTwoCushion = 0xFF0080;  // violet: bank paths off two cushions
+// The shots found on the whole table.
+constexpr uint32_t ColourKickBest = 0x00FFC0;  // chartreuse: the best kick, its cushion points ringed
+constexpr uint32_t ColourKick = 0xC0C0FF;      // pink: the second kick
+constexpr uint32_t ColourCombo = 0xFFC080;     // sky blue: a combination
+constexpr uint32_t ColourBestShot = 0x40C0FF;  // amber: the table's easiest pots, 1 to 3 rings
+constexpr uint32_t ColourScratch = 0x8000FF;   // rose: a pocket the cue ball may run into
 // The overlay's background: every pixel of this colour is see-through.
 constexpr uint32_t OverlayKeyColour = 0xFFFFC0;
 

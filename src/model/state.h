@@ -58,6 +58,10 @@ struct AimState {
     bool bankShotMode = false;
     // Fine-tune offset added whenever the cursor is placed on the aim point.
     int16_t aimNudgeX = 0, aimNudgeY = 0;
+    // A shot found on the whole table, and the window-relative point the aim
+    // tick holds it at while the cursor stays near (rules/aim/aim_plan.h).
+    AimShot shot = AimShot::Pot;
+    int16_t shotX = 0, shotY = 0;
 };
 
 // The aim tick's last follow step that changed nothing (rules/aim/shot_solver.cpp):

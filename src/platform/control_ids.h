@@ -39,6 +39,12 @@
 #define IDC_TABLE_TWOCUSHION 1121
 #define IDC_TABLE_SMARTPOCKET 1122
 #define IDC_SAVEREPORT 1123  // "诊断报告": saves the diagnostics report
+// The shots found on the whole table, the second page of the same column.
+#define IDC_TABLE_KICKS 1124
+#define IDC_TABLE_COMBOS 1125
+#define IDC_TABLE_BESTSHOTS 1126
+#define IDC_TABLE_SCRATCHWARN 1127
+#define IDC_TABLE_MORE 1128  // "更多…" / "返回": swaps the column's two pages
 
 // Resources.
 #define IDI_VELMORA 1

@@ -13,16 +13,23 @@ constexpr int ParkedX = -500;
 constexpr int SettingsPanelStartX = 428;
 constexpr int MainPanelStartX = 432;
 
-// The whole-table choices of the settings panel: four guide marks and the
-// smarter pocket choice, each a check box, all unticked at first.
+// The whole-table choices of the settings panel: four guide marks, the
+// smarter pocket choice and four shots found on the whole table, each a check
+// box, all unticked at first.
 enum class TableOption : int {
     CueLine = 0,      // the cue ball's line to the ghost-ball point
     CueAfter = 1,     // the tangent line and the rolling cue ball's mark
     PotMarks = 2,     // pockets that cannot be made drawn apart
     TwoCushion = 3,   // F3's bank lines off one and two cushions
     SmartPocket = 4,  // the aim takes the makeable pocket with the smallest cut
+    Kicks = 5,        // a blocked cue ball: kicks off one to three cushions
+    Combos = 6,       // no pot: the ball into another one, that one into a pocket
+    BestShots = 7,    // the cursor on the cue ball: the table's three easiest pots
+    ScratchWarn = 8,  // a pocket the cue ball may run into after the hit
 };
-constexpr int TableOptionCount = 5;
+constexpr int TableOptionCount = 9;
+// The first of the choices the settings panel shows on its second page.
+constexpr int FirstShotOption = 5;
 
 class MainWindowView {
 public:

@@ -144,6 +144,7 @@ CAPTIONS = [
     (1112, "保存"), (1113, "关闭"), (1115, "显示窗口被遮住时 请手动选择类型"), (1117, "忘记学习"),
     (1118, "母球线"), (1119, "走位线"), (1120, "可进袋"), (1121, "两库线"), (1122, "选易袋"),
     (1123, "诊断报告"),
+    (1124, "解球"), (1125, "组合球"), (1126, "全台建议"), (1127, "洗袋提示"), (1128, "更多…"),
 ]
 RED_LABELS = (1108, 1111)
 TIPS = {IDC_LABEL2: "最小化", IDC_LABEL3: "退出瞄准器", IDC_LABELSETTINGS: "打开设置",
@@ -153,6 +154,11 @@ TIPS = {IDC_LABEL2: "最小化", IDC_LABEL3: "退出瞄准器", IDC_LABELSETTING
         1120: "不能进的袋用橙色标出：有球挡路、切角超过80°或母球到不了",
         1121: "按F3时画一库和两库的反弹路线（从库边内一个球半径处反弹）",
         1122: "瞄准时选能进且切角最小的袋，而不是最近的袋",
+        # and so do the four on the column's second page
+        1124: "母球被挡住时找一库、两库、三库的解球路线：最好的一条用黄绿色，库边落点画圈，光标放在第一个库边落点",
+        1125: "目标球不能直接进袋时，找目标球撞另一颗球入袋的组合球，光标放在目标球的瞄准点",
+        1126: "光标停在母球上时，标出全台最容易进的三个球（1、2、3圈），光标不动",
+        1127: "母球撞球后的切线或跟杆线先进袋口时，用玫红色圈出该袋",
         # the diagnostics report's button says what it saves
         1123: "保存诊断信息：把程序此刻看到的游戏画面和状态存进一个文件夹，可发给开发者"}
 TABLE_BOXES = (1118, 1119, 1120, 1121, 1122)
@@ -209,7 +215,9 @@ def test_whole_table_check_boxes_fit_in_free_room_unticked(bench):
         r = c["rect"]
         return r["x"] - panel["x"], r["y"] - panel["y"], r["w"], r["h"]
 
+    # The second page's boxes lie hidden in the same places.
     others = [c for c in main["controls"] if c["parent_id"] == IDC_FRAME1 and c["id"] not in TABLE_BOXES
+              and c["visible"]
               and not (c["class"] == "Button" and int(c["style"], 16) & 0xF == 0x7)]  # frames surround, not cover
     for control_id in TABLE_BOXES:
         c = control(main, control_id)

@@ -280,3 +280,78 @@ TEST(AimTableGuides, BankModeDrawsPathsOffOneAndTwoCushionsAtTheRails) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A kick found by the aim is held by the tick: the cursor on its first
+// cushion point, the path drawn again while the cursor stays there, the aim
+// ended once the cursor leaves.
+TEST(AimTableGuides, TheTickHoldsAKickWhileTheCursorStaysOnItsCushionPoint) {
+    Table f;
+    f.option(TableOption::Kicks);
+    // The target (600, 250) towards pocket 6; the cue ball (150, 150) and a ball
+    // half-way on its straight line to the ghost-ball point.
+    const double d = std::hypot(165.0, 180.0);
+    const double gx = 600 - 2 * R * 165 / d, gy = 250 - 2 * R * 180 / d;
+    f.ball(150, 150, White);
+    f.ball(std::round((150 + gx) / 2), std::round((150 + gy) / 2), YellowBall);
+    f.aimAtRed(600, 250);
+    // Off the top rail (y 69.7): the line to the ghost point's mirror image.
+    const double top = 69.7, imageY = 2 * top - gy;
+    const double cx = 150 + (150 - top) / (150 - imageY) * (gx - 150);
+    const Point cushion = f.screen(static_cast<int>(std::lround(cx)), 70);
+    ASSERT_EQ(f.state.aim.shot, AimShot::Kick);
+    EXPECT_EQ(f.desk.cursor, cushion);
+    EXPECT_FALSE(f.ops(ColourKickBest, OverlayOp::Kind::Line).empty());
+
+    // The next tick finds the cursor there: the same path, the cursor kept.
+    f.desk.overlayLog.clear();
+    aimTrackingTick(f.ctx);
+    EXPECT_TRUE(f.state.aim.aimActive);
+    EXPECT_EQ(f.state.aim.shot, AimShot::Kick);
+    EXPECT_EQ(f.desk.cursor, cushion);
+    EXPECT_EQ(f.ops(ColourKickBest, OverlayOp::Kind::Line).size(), 2u);
+
+    // Nudged a few pixels by the player: put back on the cushion point.
+    f.desk.cursor = Point{cushion.x + 5, cushion.y + 4};
+    aimTrackingTick(f.ctx);
+    EXPECT_EQ(f.desk.cursor, cushion);
+
+    // Far from both the cushion point and the ball: the aim ends.
+    f.pointAt(400, 330);
+    aimTrackingTick(f.ctx);
+    EXPECT_FALSE(f.state.aim.aimActive);
+    EXPECT_EQ(f.state.aim.shot, AimShot::Pot);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(AimTableGuides, WithoutCursorMovesAKickStaysDrawnWhileTheCursorRestsOnTheBall) {
+    Table f;
+    f.option(TableOption::Kicks);
+    f.ui.aim = false;
+    const double d = std::hypot(165.0, 180.0);
+    const double gx = 600 - 2 * R * 165 / d, gy = 250 - 2 * R * 180 / d;
+    f.ball(150, 150, White);
+    f.ball(std::round((150 + gx) / 2), std::round((150 + gy) / 2), YellowBall);
+    f.aimAtRed(600, 250);
+    ASSERT_EQ(f.state.aim.shot, AimShot::Kick);
+    EXPECT_EQ(f.desk.cursor, f.screen(600, 250)) << "not moved";
+    f.desk.overlayLog.clear();
+    aimTrackingTick(f.ctx);
+    EXPECT_EQ(f.state.aim.shot, AimShot::Kick);
+    EXPECT_EQ(f.ops(ColourKickBest, OverlayOp::Kind::Line).size(), 2u);
+    EXPECT_EQ(f.desk.cursor, f.screen(600, 250));
+    // The fine-tune keys place the cursor on the kick's cushion point, not on the ghost point.
+    f.state.aim.aimNudgeX = 1;
+    placeCursorOnAim(f.ctx);
+    EXPECT_EQ(f.desk.cursor, f.screen(f.state.aim.shotX + 1, f.state.aim.shotY));
+}
+
+}  // namespace
+}  // namespace velmora

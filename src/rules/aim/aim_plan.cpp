@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geometry/ghost_ball.h"
+#include "geometry/shot_search.h"
 #include "model/colours.h"
 #include "model/numeric.h"
 
@@ -51,7 +52,9 @@ struct Pots {
     explicit Pots(const ShotInput& in) {
         const AimSettings& s = in.settings;
         const bool wanted = s.option(TableOption::PotMarks) || s.option(TableOption::SmartPocket) ||
-                            s.option(TableOption::CueLine) || s.option(TableOption::CueAfter);
+                            s.option(TableOption::CueLine) || s.option(TableOption::CueAfter) ||
+                            s.option(TableOption::Kicks) || s.option(TableOption::Combos) ||
+                            s.option(TableOption::ScratchWarn);
         if (!wanted || !in.balls.scanned) return;
         for (int k = 0; k < SlotCount; ++k) of[static_cast<size_t>(k)] = potCheckOf(in, k);
     }
@@ -121,6 +124,210 @@ void cueGuides(const ShotInput& in, const Pots& pots, int slot, std::vector<Mark
     const double reach = std::min(toRail, RollingMarkRadii * static_cast<double>(in.radius));
     out.push_back(line(Spot{pot.ghost.x + reach * hit.rolling.x, pot.ghost.y + reach * hit.rolling.y}, pot.ghost,
                        ColourRolling));
+}
+
+// --- The shots found on the whole table ---
+
+// A ball's centre may lie this far outside the rails (the pixel grid) and
+// still be on the cloth.
+constexpr double OnCloth = 0.5;
+// The rings that number the easiest pots lie this many pixels apart, outside the ball.
+constexpr float RingGap = 3.0f;
+
+Spot pocketSpot(const ShotInput& in, int slot) {
+    return Spot{static_cast<double>(in.pocketX[static_cast<size_t>(slot)]),
+                static_cast<double>(in.pocketY[static_cast<size_t>(slot)])};
+}
+
+std::array<Spot, PocketCount> pocketsOf(const ShotInput& in) {
+    std::array<Spot, PocketCount> p{};
+    for (size_t k = 0; k < PocketCount; ++k) p[k] = pocketSpot(in, static_cast<int>(k) + 1);
+    return p;
+}
+
+int targetIndex(const ShotInput& in) {
+    for (int i = 0; i < in.balls.count; ++i)
+        if (isTarget(in, i)) return i;
+    return -1;
+}
+
+// The ball aimed at is the cue ball: as white as a cue ball, and at least as
+// white as the ball the scan took for it.
+bool aimedAtCue(const ShotInput& in) {
+    const TableBalls& b = in.balls;
+    const int t = targetIndex(in);
+    if (t < 0 || b.cueShare[t] < CueShareNeeded) return false;
+    return b.cue < 0 || b.cue >= b.count || b.cueShare[t] >= b.cueShare[b.cue];
+}
+
+bool cueKnown(const ShotInput& in) { return in.balls.scanned && in.balls.cue >= 0 && in.balls.cue < in.balls.count; }
+
+Point roundedScreen(const ShotInput& in, Spot p, int16_t& hx, int16_t& hy) {
+    hx = saturate16(std::nearbyint(p.x));
+    hy = saturate16(std::nearbyint(p.y));
+    return screenPointOf(in.windowLeft, in.windowTop, hx, hy, in.nudgeX, in.nudgeY);
+}
+
+// The shot found in place of the pot, with its marks.
+struct Found {
+    AimShot shot = AimShot::Pot;
+    Spot cursorAt;  // window-relative, for a kick or a combination
+    std::vector<Mark> marks;
+};
+
+void kickMarks(const ShotInput& in, const Kick& k, uint32_t colour, std::vector<Mark>& out) {
+    const TableBalls& balls = in.balls;
+    Spot from = ballSpot(balls, balls.cue);
+    for (int i = 0; i < k.cushions; ++i) {
+        const Spot at = k.at[static_cast<size_t>(i)];
+        out.push_back(line(from, at, colour));
+        out.push_back(circle(static_cast<float>(at.x), static_cast<float>(at.y), in.radius, colour));
+        from = at;
+    }
+    out.push_back(line(from, k.end, colour));
+}
+
+bool planKick(const ShotInput& in, const Pots& pots, int slot, const Rails& rails, const Mouths& mouths,
+              Found& found) {
+    if (!in.settings.option(TableOption::Kicks) || !cueKnown(in) || !validSlot(slot) || slot == 0) return false;
+    const PotCheck& pot = pots[slot];
+    if (!pot.valid || pot.cuePathClear) return false;
+    const TableBalls& balls = in.balls;
+    KickInput k;
+    k.cue = ballSpot(balls, balls.cue);
+    k.target = targetSpot(in);
+    k.radius = static_cast<double>(in.radius);
+    k.rails = rails;
+    k.mouths = mouths;
+    for (int i = 0; i < balls.count && k.otherCount < k.others.size(); ++i)
+        if (i != balls.cue && !isTarget(in, i)) k.others[k.otherCount++] = ballSpot(balls, i);
+    KickChoice choice;
+    if (pot.objectPathClear && pot.ghostOnTable) {
+        const Spot pocket = pocketSpot(in, slot);
+        const double d = distance(pocket.x, pocket.y, k.target.x, k.target.y);
+        k.aim = pot.ghost;
+        k.potDirection = Spot{(pocket.x - k.target.x) / d, (pocket.y - k.target.y) / d};
+        choice = bestKicks(k);
+    }
+    if (choice.count == 0) {
+        // No kick pots it: a kick that merely reaches the target, when the
+        // cue ball cannot reach it straight.
+        const double d = distance(k.cue.x, k.cue.y, k.target.x, k.target.y);
+        if (d <= 2.0 * k.radius) return false;
+        const double s = (d - 2.0 * k.radius) / d;
+        const Spot contact{k.cue.x + s * (k.target.x - k.cue.x), k.cue.y + s * (k.target.y - k.cue.y)};
+        bool straight = true;
+        for (size_t i = 0; i < k.otherCount && straight; ++i)
+            if (pathTouches(k.cue, contact, k.others[i], k.radius)) straight = false;
+        if (straight) return false;
+        k.pot = false;
+        choice = bestKicks(k);
+        if (choice.count == 0) return false;
+    }
+    found.shot = AimShot::Kick;
+    found.cursorAt = choice.best[0].at[0];
+    if (choice.count > 1) kickMarks(in, choice.best[1], ColourKick, found.marks);
+    kickMarks(in, choice.best[0], ColourKickBest, found.marks);
+    return true;
+}
+
+bool planCombination(const ShotInput& in, const Pots& pots, const Rails& rails, const Mouths& mouths,
+                     Found& found) {
+    if (!in.settings.option(TableOption::Combos) || !cueKnown(in)) return false;
+    for (int k = 1; k <= 6; ++k)
+        if (pots[k].makeable) return false;
+    const TableBalls& balls = in.balls;
+    ComboInput c;
+    c.cue = ballSpot(balls, balls.cue);
+    c.target = targetSpot(in);
+    c.radius = static_cast<double>(in.radius);
+    c.rails = rails;
+    c.mouths = mouths;
+    c.pockets = pocketsOf(in);
+    for (int i = 0; i < balls.count && c.otherCount < c.others.size(); ++i)
+        if (i != balls.cue && !isTarget(in, i)) c.others[c.otherCount++] = ballSpot(balls, i);
+    const Combination best = bestCombination(c);
+    if (!best.valid) return false;
+    found.shot = AimShot::Combination;
+    found.cursorAt = best.targetGhost;
+    const float R = in.radius;
+    found.marks.push_back(line(c.target, best.ballGhost, ColourCombo));
+    found.marks.push_back(line(c.others[best.ball], c.pockets[static_cast<size_t>(best.pocket)], ColourCombo));
+    found.marks.push_back(
+        circle(static_cast<float>(best.ballGhost.x), static_cast<float>(best.ballGhost.y), R, ColourCombo));
+    found.marks.push_back(
+        circle(static_cast<float>(best.targetGhost.x), static_cast<float>(best.targetGhost.y), R, ColourCombo));
+    return true;
+}
+
+bool planTableShots(const ShotInput& in, const Rails& rails, Found& found) {
+    if (!in.settings.option(TableOption::BestShots) || !in.balls.scanned || !aimedAtCue(in)) return false;
+    const TableBalls& balls = in.balls;
+    TableShotsInput t;
+    t.cue = targetSpot(in);
+    t.radius = static_cast<double>(in.radius);
+    t.rails = rails;
+    t.pockets = pocketsOf(in);
+    const Spot centre{0.5 * (rails.left + rails.right), 0.5 * (rails.top + rails.bottom)};
+    for (size_t k = 0; k < PocketCount; ++k) t.facings[k] = pocketFacing(t.pockets[k], centre, k != 1 && k != 4);
+    for (int i = 0; i < balls.count && t.ballCount < t.balls.size(); ++i)
+        if (!isTarget(in, i)) t.balls[t.ballCount++] = ballSpot(balls, i);
+    const TableShots shots = easiestPots(t);
+    if (shots.count == 0) return false;
+    found.shot = AimShot::TableShots;
+    const float R = in.radius;
+    found.marks.push_back(circle(static_cast<float>(t.cue.x), static_cast<float>(t.cue.y), R, ColourRed));
+    for (int r = 0; r < shots.count; ++r) {
+        const TableShot& s = shots.at[static_cast<size_t>(r)];
+        const Spot ball = t.balls[s.ball];
+        found.marks.push_back(line(ball, t.pockets[static_cast<size_t>(s.pocket)], ColourBestShot));
+        found.marks.push_back(line(t.cue, s.ghost, ColourBestShot));
+        for (int ring = 1; ring <= r + 1; ++ring)
+            found.marks.push_back(circle(static_cast<float>(ball.x), static_cast<float>(ball.y),
+                                         R + RingGap * static_cast<float>(ring), ColourBestShot));
+    }
+    return true;
+}
+
+// The pockets the cue ball's tangent or rolling line runs into before a
+// cushion, ringed; for the pot of `slot`.
+void scratchMarks(const ShotInput& in, const Pots& pots, int slot, std::vector<Mark>& out) {
+    if (!in.settings.option(TableOption::ScratchWarn) || !cueKnown(in) || !validSlot(slot)) return;
+    // A cue ball that cannot reach the ghost-ball point runs nowhere from it.
+    const PotCheck& pot = pots[slot];
+    if (!pot.valid || !pot.cuePathClear) return;
+    const CueAfterHit hit = cueAfterHit(ballSpot(in.balls, in.balls.cue), pot.ghost, targetSpot(in));
+    if (!hit.valid || hit.cutDegrees >= 90.0) return;
+    const Rails rails = railsOf(in);
+    const Mouths mouths = mouthsOf(pocketsOf(in), static_cast<double>(in.radius));
+    const int tangent = hit.tangentValid ? scratchPocket(pot.ghost, hit.tangent, rails, mouths) : -1;
+    const int rolling = scratchPocket(pot.ghost, hit.rolling, rails, mouths);
+    const auto ring = [&](int k) {
+        const Spot p = pocketSpot(in, k + 1);
+        out.push_back(circle(static_cast<float>(p.x), static_cast<float>(p.y), 2.0f * in.radius, ColourScratch));
+    };
+    if (tangent >= 0) ring(tangent);
+    if (rolling >= 0 && rolling != tangent) ring(rolling);
+}
+
+bool onCloth(const ShotInput& in, const Rails& rails) {
+    if (!rails.contains(targetSpot(in), OnCloth)) return false;
+    return !cueKnown(in) || rails.contains(ballSpot(in.balls, in.balls.cue), OnCloth);
+}
+
+// The shot found in place of the pot towards `slot`, if any.
+Found foundShot(const ShotInput& in, const Pots& pots, int slot) {
+    Found found;
+    if (!in.balls.scanned) return found;
+    const Rails rails = railsOf(in);
+    if (!onCloth(in, rails)) return found;
+    if (planTableShots(in, rails, found)) return found;
+    if (aimedAtCue(in)) return found;
+    const Mouths mouths = mouthsOf(pocketsOf(in), static_cast<double>(in.radius));
+    if (planKick(in, pots, slot, rails, mouths, found)) return found;
+    found = Found{};
+    if (planCombination(in, pots, rails, mouths, found)) return found;
+    return Found{};
 }
 
 }  // namespace
@@ -194,7 +401,21 @@ AimPlan planAim(const ShotInput& in) {
     plan.placeCursor = in.settings.moveCursor;
     plan.cursor = cursorFor(in, plan.aimPointX, plan.aimPointY, plan.slot);
 
+    Found found = foundShot(in, pots, plan.slot);
+    plan.shot = found.shot;
     plan.show = in.settings.showGuides;
+    switch (found.shot) {
+        case AimShot::Pot: break;
+        case AimShot::Kick:
+        case AimShot::Combination: plan.cursor = roundedScreen(in, found.cursorAt, plan.holdX, plan.holdY); break;
+        case AimShot::TableShots:
+            // Instead of an aim: nothing moves, the easiest pots are shown.
+            plan.placeCursor = false;
+            plan.holdX = saturate16(in.targetX);
+            plan.holdY = saturate16(in.targetY);
+            if (plan.show) plan.marks = std::move(found.marks);
+            return plan;
+    }
     if (!plan.show) return plan;
     const float R = in.radius;
     plan.marks.push_back(circle(static_cast<float>(in.targetX), static_cast<float>(in.targetY), R, ColourRed));
@@ -203,7 +424,13 @@ AimPlan planAim(const ShotInput& in) {
             circle(plan.aimPointX[k], plan.aimPointY[k], R, pocketColour(in, pots, static_cast<int>(k))));
     plan.marks.push_back(circle(plan.aimPointX[0], plan.aimPointY[0], R, ColourYellow));
     plan.marks.push_back(pocketLine(in, plan.aimPointX, plan.aimPointY, plan.slot, ColourCyan));
-    cueGuides(in, pots, plan.slot, plan.marks);
+    if (found.shot == AimShot::Pot) {
+        cueGuides(in, pots, plan.slot, plan.marks);
+        scratchMarks(in, pots, plan.slot, plan.marks);
+    } else {
+        // The cue ball does not take the straight line: its lines are the shot's.
+        plan.marks.insert(plan.marks.end(), found.marks.begin(), found.marks.end());
+    }
     return plan;
 }
 
@@ -245,6 +472,7 @@ FollowPlan planFollow(const ShotInput& in, int cx, int cy) {
     }
     plan.marks.push_back(circle(plan.aimPointX[0], plan.aimPointY[0], R, ColourYellow));
     cueGuides(in, pots, plan.slot, plan.marks);
+    scratchMarks(in, pots, plan.slot, plan.marks);
     return plan;
 }
 

@@ -41,11 +41,31 @@ bool aimPointOf(const ShotInput& in, int slot, int16_t& x, int16_t& y);
 Point screenPointOf(int16_t windowLeft, int16_t windowTop, int16_t x, int16_t y, int16_t nudgeX, int16_t nudgeY);
 
 // A new aim at the shot's ball.
+//
+// With the whole table known, the shots found on it take the place of the pot
+// (each only while its choice is on; with none on, the aim is the pot):
+// - a kick, when the cue ball's straight path to the chosen pocket's ghost-ball
+//   point is blocked: the best two paths off one to three cushions to that
+//   point (or, when there is none and the cue ball cannot reach the target in
+//   a straight line either, onto the target), the best in its own colour with
+//   its cushion points ringed; the cursor on the best one's first cushion point;
+// - a combination, when no pocket can be made directly: the easiest one drawn,
+//   the cursor on the target's ghost-ball point for it;
+// - the table's easiest pots, when the ball aimed at is the cue ball: the three
+//   easiest, numbered by one, two and three rings around the object ball, with
+//   their object-ball and cue-ball lines, instead of the aim's marks; the cursor
+//   stays where it is.
+// And beside a pot, the pockets its tangent or rolling line runs into (scratch).
 struct AimPlan {
     int16_t slot = 0;
     std::array<int16_t, 7> aimPointX{}, aimPointY{};
     bool placeCursor = false;
     Point cursor;  // screen
+    AimShot shot = AimShot::Pot;
+    // Window-relative: where the aim tick holds a found shot while the cursor
+    // stays within three radii (the cursor's point, or the cue ball for the
+    // easiest pots).
+    int16_t holdX = 0, holdY = 0;
     // Drawn after the overlay is cleared, then shown; none with the guides off.
     std::vector<Mark> marks;
     bool show = false;

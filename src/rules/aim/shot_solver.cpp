@@ -29,12 +29,14 @@ uint32_t elapsedSince(Context& ctx, uint64_t started) {
     return now > started ? static_cast<uint32_t>(std::min<uint64_t>(now - started, UINT32_MAX)) : 0;
 }
 
-// Where placeCursorOnAim puts the cursor, for a valid pocketIndex.
+// Where placeCursorOnAim puts the cursor, for a valid pocketIndex: the aim
+// point, or where a kick or a combination found on the table wants the cue.
 Point aimScreenPoint(const SharedState& state) {
     const AimState& aim = state.aim;
     const int slot = aim.pocketIndex;
-    return screenPointOf(state.gameWindow.left, state.gameWindow.top, aim.aimPointX[slot], aim.aimPointY[slot],
-                         aim.aimNudgeX, aim.aimNudgeY);
+    const bool held = aim.aimActive && (aim.shot == AimShot::Kick || aim.shot == AimShot::Combination);
+    return screenPointOf(state.gameWindow.left, state.gameWindow.top, held ? aim.shotX : aim.aimPointX[slot],
+                         held ? aim.shotY : aim.aimPointY[slot], aim.aimNudgeX, aim.aimNudgeY);
 }
 
 // Puts the cursor on a screen point, and keeps what the refusals need: a
@@ -100,6 +102,9 @@ TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cur
     in.savedAimY = s.aim.savedAimY;
     in.originX = s.geometry.originX;
     in.originY = s.geometry.originY;
+    in.heldShot = s.aim.shot;
+    in.holdX = s.aim.shotX;
+    in.holdY = s.aim.shotY;
     return in;
 }
 
@@ -178,6 +183,9 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     const AimPlan plan = planAim(shotInputOf(ctx, settings));
     takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
     aim.pocketIndex = plan.slot;
+    aim.shot = plan.shot;
+    aim.shotX = plan.holdX;
+    aim.shotY = plan.holdY;
     // The cursor first: drawing the marks costs more than the rest of the aim
     // after the locate, and the player waits for the cursor, not the marks.
     if (plan.placeCursor) putCursor(ctx, plan.cursor);
@@ -204,6 +212,7 @@ void resetAim(Context& ctx) {
     AimState& aim = ctx.state.aim;
     TableGeometry& g = ctx.state.geometry;
     aim.bankShotMode = false;
+    aim.shot = AimShot::Pot;
     // The last aim point becomes the previous-aim slot of the next shot.
     g.pocketX[0] = aim.savedAimX;
     g.pocketY[0] = aim.savedAimY;
@@ -262,7 +271,28 @@ void aimTrackingTick(Context& ctx) {
         return;
     }
 
+    // A shot found on the whole table is held while the cursor stays within
+    // three radii of where the aim left it, or of the ball: the same plan
+    // again, its marks and its cursor. Once the cursor leaves both, the aim
+    // ends as a pot's does.
     const float D = distanceF(fx, fy, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY));
+    if (aim.aimActive && aim.shot != AimShot::Pot) {
+        const float H = distanceF(fx, fy, static_cast<float>(aim.shotX), static_cast<float>(aim.shotY));
+        const bool near = 3.0f * R > H || 3.0f * R > D;
+        const AimPlan plan = near ? planAim(input.shot) : AimPlan{};
+        if (near && plan.shot == aim.shot) {
+            if (plan.placeCursor && !(plan.cursor == cursor)) putCursor(ctx, plan.cursor);
+            drawMarks(platform, plan.marks);
+            if (!plan.placeCursor || plan.cursor == cursor) {
+                memo.input = input;
+                memo.overlayChanges = platform.overlayChanges();
+                memo.valid = true;
+            }
+            return;
+        }
+        aim.shot = AimShot::Pot;
+    }
+
     if (3.0f * R > D) {
         // The cursor is on or near the target: follow it.
         const FollowPlan plan = planFollow(input.shot, cx, cy);

@@ -9,14 +9,6 @@
 
 namespace velmora {
 
-namespace {
-
-// A ball found holding at least this percent of cue-ball pixels near its centre
-// may be the cue ball.
-constexpr int CueShareNeeded = 60;
-
-}  // namespace
-
 void scanTable(Context& ctx, int tx, int ty) {
     SharedState& state = ctx.state;
     TableBalls& balls = state.balls;

@@ -97,7 +97,7 @@ private:
 
 // The keys the program reads from the settings store.
 constexpr const char* StoredKeys[] = {"mzfs", "wtfs", "Check", "CueLine", "CueAfter", "PotMarks", "TwoCushion",
-                                      "SmartPocket", "dpiTip"};
+                                      "SmartPocket", "Kicks", "Combos", "BestShots", "ScratchWarn", "dpiTip"};
 
 }  // namespace
 

@@ -19,8 +19,9 @@ constexpr const char* KeyNudge = "wtfs";
 constexpr const char* KeyChecks = "Check";
 // The whole-table choices, one value each: "1" ticked, "0" unticked. Older
 // versions neither write nor read them.
-constexpr const char* KeyTableOptions[TableOptionCount] = {"CueLine", "CueAfter", "PotMarks", "TwoCushion",
-                                                           "SmartPocket"};
+constexpr const char* KeyTableOptions[TableOptionCount] = {"CueLine",     "CueAfter", "PotMarks",
+                                                           "TwoCushion",  "SmartPocket", "Kicks",
+                                                           "Combos",      "BestShots", "ScratchWarn"};
 
 constexpr int TriggerModeCount = 3;
 constexpr int NudgeModeCount = 2;

@@ -38,11 +38,15 @@ constexpr POINT LearnStatusAt{36, 30};
 constexpr POINT ForgetLearnedAt{266, 26};
 constexpr POINT SaveReportAt{340, 172};
 // The whole-table check boxes: a column in the free strip right of "瞄准方式"
-// (three) and of the two buttons (two), inside the visible 400 pixels.
+// (three) and of the two buttons (two), inside the visible 400 pixels. The
+// column has two pages: the five guide choices, and the four shots found on
+// the table in the same places; the button between the two parts swaps them.
 constexpr int TableOptionX = 342, TableOptionWidth = 57, TableOptionHeight = 16;
-constexpr int TableOptionY[TableOptionCount] = {62, 80, 98, 136, 154};
-constexpr int TableOptionIds[TableOptionCount] = {IDC_TABLE_CUELINE, IDC_TABLE_CUEAFTER, IDC_TABLE_POTMARKS,
-                                                  IDC_TABLE_TWOCUSHION, IDC_TABLE_SMARTPOCKET};
+constexpr int TableOptionY[TableOptionCount] = {62, 80, 98, 136, 154, 62, 80, 98, 136};
+constexpr int TableOptionIds[TableOptionCount] = {IDC_TABLE_CUELINE,    IDC_TABLE_CUEAFTER,   IDC_TABLE_POTMARKS,
+                                                  IDC_TABLE_TWOCUSHION, IDC_TABLE_SMARTPOCKET, IDC_TABLE_KICKS,
+                                                  IDC_TABLE_COMBOS,     IDC_TABLE_BESTSHOTS,  IDC_TABLE_SCRATCHWARN};
+constexpr RECT MoreChoicesAt{342, 116, 399, 134};
 
 constexpr COLORREF Red = RGB(255, 0, 0);
 // The notice line: below the status field, above the first hint box, in amber.
@@ -175,6 +179,10 @@ void MainWindow::createFont() {
     lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
     font_.reset(CreateFontIndirectW(&lf));
 
+    // The second page of the whole-table column: four characters in its width.
+    lf.lfHeight = -10;
+    smallFont_.reset(CreateFontIndirectW(&lf));
+
     lf.lfHeight = -15;
     lf.lfWeight = FW_BOLD;
     titleFont_.reset(CreateFontIndirectW(&lf));
@@ -286,14 +294,29 @@ void MainWindow::addTip(HWND parent, HWND control, const char* utf8) {
     SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&tipRelayProc));
 }
 
-// Unticked at first; each tells what it does in its tip.
+// Unticked at first; each tells what it does in its tip. The first page shows.
 void MainWindow::createTableOptions() {
     for (int i = 0; i < TableOptionCount; ++i) {
         tableOptions_[i] = child(frame1_, WC_BUTTONW, text::TableOptionTexts[i],
                                  BS_AUTOCHECKBOX | WS_TABSTOP | (i == 0 ? WS_GROUP : 0), TableOptionX,
                                  TableOptionY[i], TableOptionWidth, TableOptionHeight, TableOptionIds[i]);
+        // Four characters do not fit the column's width in the panel's font.
+        if (i >= FirstShotOption && smallFont_) {
+            SendMessageW(tableOptions_[i], WM_SETFONT, reinterpret_cast<WPARAM>(smallFont_.get()), FALSE);
+        }
         addTip(frame1_, tableOptions_[i], text::TableOptionTips[i]);
+        if (i >= FirstShotOption) ShowWindow(tableOptions_[i], SW_HIDE);
     }
+    moreChoices_ = child(frame1_, WC_BUTTONW, text::MoreChoices, BS_PUSHBUTTON | WS_TABSTOP, MoreChoicesAt.left,
+                         MoreChoicesAt.top, MoreChoicesAt.right - MoreChoicesAt.left,
+                         MoreChoicesAt.bottom - MoreChoicesAt.top, IDC_TABLE_MORE);
+}
+
+void MainWindow::swapTableOptionPages() {
+    shotOptionsShown_ = !shotOptionsShown_;
+    for (int i = 0; i < TableOptionCount; ++i)
+        ShowWindow(tableOptions_[i], (i >= FirstShotOption) == shotOptionsShown_ ? SW_SHOWNA : SW_HIDE);
+    SetWindowTextW(moreChoices_, widen(shotOptionsShown_ ? text::FewerChoices : text::MoreChoices).c_str());
 }
 
 void MainWindow::createSettingsPanel() {
@@ -656,6 +679,10 @@ LRESULT MainWindow::onSettingsPanel(UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 if (LOWORD(wParam) == IDC_SAVEREPORT) {
                     run(events_.saveReport);
+                    return 0;
+                }
+                if (LOWORD(wParam) == IDC_TABLE_MORE) {
+                    swapTableOptionPages();
                     return 0;
                 }
             }

@@ -77,6 +77,7 @@ private:
     void createMainPanel();
     void createSettingsPanel();
     void createTableOptions();
+    void swapTableOptionPages();
     void addTip(HWND parent, HWND control, const char* utf8);
     void renderPanel();
     HWND child(HWND parent, const wchar_t* cls, const char* utf8Text, DWORD style, int x, int y, int w, int h,
@@ -91,6 +92,7 @@ private:
     MainWindowEvents events_;
     GdiObject<HFONT> font_;
     GdiObject<HFONT> titleFont_;
+    GdiObject<HFONT> smallFont_;
     IconHandle iconBig_, iconSmall_;
     HCURSOR hand_ = nullptr;
 
@@ -109,6 +111,8 @@ private:
     HWND command1_ = nullptr, command2_ = nullptr, combo1_ = nullptr;
     HWND learnStatus_ = nullptr, forgetLearned_ = nullptr, saveReport_ = nullptr;
     HWND tableOptions_[TableOptionCount] = {};
+    HWND moreChoices_ = nullptr;
+    bool shotOptionsShown_ = false;
 
     int mainX_ = MainPanelStartX;
     int settingsX_ = SettingsPanelStartX;
