@@ -123,6 +123,7 @@ struct LivenessCase {
     bool programPlaces;   // the program puts the cursor on an aim point between the ticks
     bool probed;          // an event that changes nothing is sent to test the hook
     bool reinstalled;
+    bool offGame = false;  // the cursor is put beside the game window, not on it
 };
 
 void PrintTo(const LivenessCase& c, std::ostream* os) { *os << c.name; }
@@ -137,6 +138,7 @@ TEST_P(HookLiveness, ReinstallsOnlyAHookThatMissedTheMovesAndTheProbe) {
     r.desk.hookRemovedBySystem = c.removed;
     if (c.playerMoves) r.desk.moveMouse(L + 420, T + 260);
     if (c.othersMove) r.desk.cursor = Point{L + 10, T + 500};
+    if (c.offGame) r.desk.cursor = Point{L + 900, T + 300};
     if (c.programPlaces) {
         r.activeAim();
         placeCursorOnPresentGame(r.ctx);
@@ -162,7 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         LivenessCase{"removed, another program moves the cursor", true, false, true, false, true, true},
         LivenessCase{"removed, nothing moves", true, false, false, false, false, false},
         LivenessCase{"removed, only the program moves the cursor", true, false, false, true, false, false},
-        LivenessCase{"removed, the player moves and the program places", true, true, false, true, false, false}),
+        LivenessCase{"removed, the player moves and the program places", true, true, false, true, false, false},
+        // Moves that end off the game window are not counted: there the system
+        // may not show the hook every move (Wine over a bare X root window).
+        LivenessCase{"alive, the cursor leaves the game window", false, false, false, false, false, false, true},
+        LivenessCase{"removed, the cursor leaves the game window", true, false, false, false, false, false, true}),
     [](const ::testing::TestParamInfo<LivenessCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p)

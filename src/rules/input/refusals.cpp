@@ -27,9 +27,20 @@ void readGameRights(Context& ctx) {
     r.gameRights = compareRights(r.gameProcessRights, r.ownRights);
 }
 
+// Whether a screen point lies on the game window. Only a move that ends there
+// counts against the hook: the player's moves over the game are what it
+// exists for, and an input event sent to test it lands where the system
+// believes the cursor is, which, where the system does not follow the
+// pointer over every part of the screen (Wine over a bare X root window),
+// can undo a cursor placement of ours that comes after it.
+bool overGameWindow(const GameWindow& gw, Point p) {
+    return gw.processId != 0 && p.x >= gw.left && p.x < gw.left + gw.width && p.y >= gw.top &&
+           p.y < gw.top + gw.height;
+}
+
 // A hook the system refused is asked for again. One it removed is suspected
 // when the cursor moved since the last tick (or since the program last put it
-// somewhere) while the hook was not called once; the cursor may also have been
+// somewhere) onto the game window while the hook was not called once; the cursor may also have been
 // moved by another program, so an input event that changes nothing is sent,
 // and a hook that is not called for it by the next tick is gone. Input that
 // goes to a window of higher rights is not shown to the hook at all (nor may
@@ -58,7 +69,8 @@ void keepMouseHook(Context& ctx) {
                 r.hookRemovedTicks = HookRemovedNoticeTicks;
             }
         }
-    } else if (r.cursorAtTickKnown && !(cursor == r.cursorAtTick) && calls == r.hookCallsAtTick) {
+    } else if (r.cursorAtTickKnown && !(cursor == r.cursorAtTick) && calls == r.hookCallsAtTick &&
+               overGameWindow(s.gameWindow, cursor)) {
         platform.probeMouseHook();
         r.hookProbed = true;
     }
