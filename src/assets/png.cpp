@@ -1,0 +1,86 @@
+// PNG reader over stb_image, built for PNG from memory only.
+#include "assets/png.h"
+
+#include <climits>
+#include <cstring>
+
+// stb_image's implementation lives in this one file. Only its PNG decoder is
+// built, with no file access; pictures wider or taller than the limit are
+// refused by stb too, as a second guard behind the header check below.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#define STBI_MAX_DIMENSIONS 4096
+#include <stb_image.h>
+
+namespace velmora {
+
+static_assert(STBI_MAX_DIMENSIONS == PngMaxSide, "stb's limit and ours are one");
+
+namespace {
+
+constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr size_t SignatureAndHeader = 8 + 8 + 13;  // signature, IHDR length and type, IHDR data
+
+uint32_t be32(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+std::string sizeText(uint64_t w, uint64_t h) { return std::to_string(w) + "×" + std::to_string(h); }
+
+bool refuse(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+struct StbPixels {
+    stbi_uc* data = nullptr;
+    ~StbPixels() { stbi_image_free(data); }
+    StbPixels() = default;
+    StbPixels(const StbPixels&) = delete;
+    StbPixels& operator=(const StbPixels&) = delete;
+};
+
+}  // namespace
+
+bool looksLikePng(const uint8_t* data, size_t size) {
+    return data != nullptr && size >= sizeof Signature && std::memcmp(data, Signature, sizeof Signature) == 0;
+}
+
+bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    if (data == nullptr || size == 0) return refuse(error, "文件是空的，不是 PNG 图片");
+    if (!looksLikePng(data, size)) return refuse(error, "不是 PNG 图片（文件开头不是 PNG 的标志）");
+    if (size < SignatureAndHeader || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return refuse(error, "文件不完整或已损坏：PNG 文件头不对");
+    // The size as the header states it, read before stb takes any memory.
+    const uint32_t width = be32(data + 16);
+    const uint32_t height = be32(data + 20);
+    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
+        return refuse(error, "图片尺寸无效（" + sizeText(width, height) + "）");
+    if (width > PngMaxSide || height > PngMaxSide) return refuse(error, "图片尺寸过大（" + sizeText(width, height) + "）");
+    if (size > INT_MAX) return refuse(error, "文件过大");
+
+    int w = 0, h = 0, channels = 0;
+    StbPixels pixels;
+    pixels.data = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);
+    if (pixels.data == nullptr)
+        return refuse(error, "PNG 图片无法解码（文件被截断或已损坏，或是不支持的 PNG 变体）");
+    if (static_cast<uint32_t>(w) != width || static_cast<uint32_t>(h) != height)
+        return refuse(error, "文件损坏：PNG 文件头不对");
+
+    Image img(w, h);
+    const stbi_uc* src = pixels.data;
+    for (uint32_t& p : img.pixels) {
+        p = rgb(src[0], src[1], src[2]);
+        src += 3;
+    }
+    out = std::move(img);
+    return true;
+}
+
+}  // namespace velmora
