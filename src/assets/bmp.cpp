@@ -3,6 +3,7 @@
 // inside the buffer.
 #include "assets/bmp.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
@@ -71,7 +72,7 @@ bool decodeBmp(const uint8_t* data, size_t size, Image& out, std::string& error)
     // ignored; BI_BITFIELDS must name that same layout.
     size_t headerEnd = FileHeaderSize + infoSize;
     if (bitCount == 32 && compression == BiBitfields) {
-        if (infoSize == InfoHeaderSize) headerEnd += 12;  // the three masks follow the header
+        headerEnd = std::max(headerEnd, MasksAt + 12);  // after a 40-byte header the masks follow it
         if (headerEnd > size) return refuse(error, "文件不完整：文件头被截断");
         if (le32(data + MasksAt) != RedMask || le32(data + MasksAt + 4) != GreenMask ||
             le32(data + MasksAt + 8) != BlueMask)

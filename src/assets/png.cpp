@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 // stb_image's implementation lives in this one file. Only its PNG decoder is
 // built, with no file access; pictures wider or taller than the limit are
@@ -46,6 +47,56 @@ struct StbPixels {
     StbPixels& operator=(const StbPixels&) = delete;
 };
 
+// The file as stb reads it soundly, or empty when the file serves as it is.
+// Two things stb would read from memory it has not filled are put right:
+// - an empty IDAT chunk (valid, and meaningless) is left out: stb would copy
+//   its no bytes from a buffer it has not yet made;
+// - a palette of fewer than 256 entries is filled up with black: stb would
+//   give a pixel whose index lies past the palette's end whatever its stack
+//   held (libpng gives black).
+// Checksums are not kept right: stb does not read them.
+// `imageDataBytes` sums the IDAT chunks' lengths; `overrun` tells that a
+// chunk before IEND claims more bytes than the file has left (stb would take
+// memory for all of them before finding them missing).
+std::vector<uint8_t> preparedForStb(const uint8_t* data, size_t size, uint64_t& imageDataBytes, bool& overrun) {
+    constexpr uint32_t FullPalette = 256 * 3;
+    std::vector<uint8_t> prepared;
+    size_t at = sizeof Signature;
+    size_t copiedUpTo = 0;
+    bool changed = false;
+    imageDataBytes = 0;
+    overrun = false;
+    while (size - at >= 8) {
+        const uint32_t length = be32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (size - at < 12 || length > size - at - 12) {
+            overrun = true;
+            break;
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) break;  // what follows is not read
+        const size_t next = at + 12 + static_cast<size_t>(length);
+        if (std::memcmp(type, "IDAT", 4) == 0) imageDataBytes += length;
+        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
+            prepared.insert(prepared.end(), data + copiedUpTo, data + at);
+            copiedUpTo = next;
+            changed = true;
+        } else if (std::memcmp(type, "PLTE", 4) == 0 && length < FullPalette && length % 3 == 0) {
+            prepared.insert(prepared.end(), data + copiedUpTo, data + at);
+            const uint8_t fullLength[4] = {0, 0, FullPalette >> 8, FullPalette & 0xFF};
+            prepared.insert(prepared.end(), fullLength, fullLength + 4);
+            prepared.insert(prepared.end(), type, type + 4 + length);
+            prepared.insert(prepared.end(), FullPalette - length, 0);
+            prepared.insert(prepared.end(), data + next - 4, data + next);  // the checksum, unread
+            copiedUpTo = next;
+            changed = true;
+        }
+        at = next;
+    }
+    if (!changed) return prepared;
+    prepared.insert(prepared.end(), data + copiedUpTo, data + size);
+    return prepared;
+}
+
 }  // namespace
 
 bool looksLikePng(const uint8_t* data, size_t size) {
@@ -65,6 +116,22 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     if (width > PngMaxSide || height > PngMaxSide) return refuse(error, "图片尺寸过大（" + sizeText(width, height) + "）");
     if (size > INT_MAX) return refuse(error, "文件过大");
 
+    // Deflate gives at most 1032 bytes for one it reads: image data too short
+    // for the picture the header states is refused before stb takes memory
+    // for that picture.
+    const unsigned depth = data[24];
+    const unsigned samples = data[25] == 2 ? 3 : data[25] == 4 ? 2 : data[25] == 6 ? 4 : 1;
+    const uint64_t unfiltered = static_cast<uint64_t>(height) * (1 + (static_cast<uint64_t>(width) * depth * samples + 7) / 8);
+    uint64_t imageDataBytes = 0;
+    bool overrun = false;
+    const std::vector<uint8_t> cleaned = preparedForStb(data, size, imageDataBytes, overrun);
+    if (overrun) return refuse(error, "文件不完整：PNG 数据被截断");
+    if (unfiltered > imageDataBytes * 1032 + 1024)
+        return refuse(error, "PNG 图片无法解码（文件被截断或已损坏，或是不支持的 PNG 变体）");
+    if (!cleaned.empty()) {
+        data = cleaned.data();
+        size = cleaned.size();
+    }
     int w = 0, h = 0, channels = 0;
     StbPixels pixels;
     pixels.data = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 3);

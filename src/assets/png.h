@@ -23,7 +23,8 @@ bool looksLikePng(const uint8_t* data, size_t size);
 
 // Decodes a PNG of any colour type and bit depth into 8-bit RGB: grey is
 // spread to the three channels, a palette looked up, 16-bit samples cut to
-// their high byte, interlacing undone, alpha and transparency ignored. On
+// their high byte, interlacing undone, alpha and transparency ignored; an
+// index past the end of the palette gives black. On
 // success fills `out` and returns true; on refusal leaves `out` untouched,
 // sets `error` and returns false.
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error);
