@@ -265,13 +265,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         checkRefused(png, sentinel, error);
     }
-    if (velmora::looksLikePng(bytes, size)) {
-        // A picture too large for the file to hold is not given to libpng,
-        // which would take its memory before finding the data short.
-        const uint64_t stated = size >= 24 ? static_cast<uint64_t>(be32(bytes + 16)) * be32(bytes + 20) : 0;
+    {
+        // Only what ours decoded is compared: libpng takes the memory a
+        // chunk's stated length asks for before it reads it.
         Image oracle;
-        if (pngOk || stated <= 64 * static_cast<uint64_t>(size))
-            if (libpngRead(bytes, size, oracle) && pngOk) FUZZ_CHECK(samePicture(png, oracle));
+        if (pngOk && libpngRead(bytes, size, oracle)) FUZZ_CHECK(samePicture(png, oracle));
     }
 
     // The reader that goes by content, under one name or the other.

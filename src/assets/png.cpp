@@ -53,7 +53,9 @@ struct StbPixels {
 //   its no bytes from a buffer it has not yet made;
 // - a palette of fewer than 256 entries is filled up with black: stb would
 //   give a pixel whose index lies past the palette's end whatever its stack
-//   held (libpng gives black).
+//   held (libpng gives black);
+// - a palette after the image data, out of place, is left out (libpng
+//   ignores it; stb would take it).
 // Checksums are not kept right: stb does not read them.
 // `imageDataBytes` sums the IDAT chunks' lengths; `overrun` tells that a
 // chunk before IEND claims more bytes than the file has left (stb would take
@@ -64,6 +66,7 @@ std::vector<uint8_t> preparedForStb(const uint8_t* data, size_t size, uint64_t& 
     size_t at = sizeof Signature;
     size_t copiedUpTo = 0;
     bool changed = false;
+    bool afterImageData = false;
     imageDataBytes = 0;
     overrun = false;
     while (size - at >= 8) {
@@ -75,12 +78,17 @@ std::vector<uint8_t> preparedForStb(const uint8_t* data, size_t size, uint64_t& 
         }
         if (std::memcmp(type, "IEND", 4) == 0) break;  // what follows is not read
         const size_t next = at + 12 + static_cast<size_t>(length);
-        if (std::memcmp(type, "IDAT", 4) == 0) imageDataBytes += length;
-        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
+        const bool imageData = std::memcmp(type, "IDAT", 4) == 0;
+        if (length == 0 && imageData) {
             prepared.insert(prepared.end(), data + copiedUpTo, data + at);
             copiedUpTo = next;
             changed = true;
-        } else if (std::memcmp(type, "PLTE", 4) == 0 && length < FullPalette && length % 3 == 0) {
+        } else if (std::memcmp(type, "PLTE", 4) == 0 && afterImageData) {
+            // A palette after the image data, out of place: left out, as libpng ignores it.
+            prepared.insert(prepared.end(), data + copiedUpTo, data + at);
+            copiedUpTo = next;
+            changed = true;
+        } else if (std::memcmp(type, "PLTE", 4) == 0 && length > 0 && length < FullPalette && length % 3 == 0) {
             prepared.insert(prepared.end(), data + copiedUpTo, data + at);
             const uint8_t fullLength[4] = {0, 0, FullPalette >> 8, FullPalette & 0xFF};
             prepared.insert(prepared.end(), fullLength, fullLength + 4);
@@ -90,6 +98,8 @@ std::vector<uint8_t> preparedForStb(const uint8_t* data, size_t size, uint64_t& 
             copiedUpTo = next;
             changed = true;
         }
+        if (imageData) imageDataBytes += length;
+        afterImageData = afterImageData || imageData;
         at = next;
     }
     if (!changed) return prepared;
