@@ -5,22 +5,11 @@
 #include <cstring>
 #include <vector>
 
-// stb_image's implementation lives in this one file. Only its PNG decoder is
-// built, with no file access; pictures wider or taller than the limit are
-// refused by stb too, as a second guard behind the header check below.
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
+// stb_image's declarations; its implementation is built in stb_image_build.cpp.
 #define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_NO_FAILURE_STRINGS
-#define STBI_MAX_DIMENSIONS 4096
 #include <stb_image.h>
 
 namespace velmora {
-
-static_assert(STBI_MAX_DIMENSIONS == PngMaxSide, "stb's limit and ours are one");
 
 namespace {
 
@@ -48,7 +37,8 @@ struct StbPixels {
 };
 
 // The file as stb reads it soundly, or empty when the file serves as it is.
-// Two things stb would read from memory it has not filled are put right:
+// What stb would read from memory it has not filled, or take where libpng
+// does not, is put right:
 // - an empty IDAT chunk (valid, and meaningless) is left out: stb would copy
 //   its no bytes from a buffer it has not yet made;
 // - a palette of fewer than 256 entries is filled up with black: stb would
@@ -79,16 +69,14 @@ std::vector<uint8_t> preparedForStb(const uint8_t* data, size_t size, uint64_t& 
         if (std::memcmp(type, "IEND", 4) == 0) break;  // what follows is not read
         const size_t next = at + 12 + static_cast<size_t>(length);
         const bool imageData = std::memcmp(type, "IDAT", 4) == 0;
-        if (length == 0 && imageData) {
+        const bool palette = std::memcmp(type, "PLTE", 4) == 0;
+        // Left out: empty image data, and a palette after the image data (out
+        // of place, and ignored by libpng).
+        if ((length == 0 && imageData) || (palette && afterImageData)) {
             prepared.insert(prepared.end(), data + copiedUpTo, data + at);
             copiedUpTo = next;
             changed = true;
-        } else if (std::memcmp(type, "PLTE", 4) == 0 && afterImageData) {
-            // A palette after the image data, out of place: left out, as libpng ignores it.
-            prepared.insert(prepared.end(), data + copiedUpTo, data + at);
-            copiedUpTo = next;
-            changed = true;
-        } else if (std::memcmp(type, "PLTE", 4) == 0 && length > 0 && length < FullPalette && length % 3 == 0) {
+        } else if (palette && length > 0 && length < FullPalette && length % 3 == 0) {
             prepared.insert(prepared.end(), data + copiedUpTo, data + at);
             const uint8_t fullLength[4] = {0, 0, FullPalette >> 8, FullPalette & 0xFF};
             prepared.insert(prepared.end(), fullLength, fullLength + 4);

@@ -60,8 +60,8 @@ std::string referencePngFileName(TableKind kind) {
 bool decodePictureFile(const std::string& fileName, const std::vector<uint8_t>& fileBytes, Image& out,
                        std::string& reason) {
     const uint8_t* data = fileBytes.empty() ? nullptr : fileBytes.data();
-    const bool png = looksLikePng(data, fileBytes.size()) ||
-                     (endsWith(fileName, ".png") && !(fileBytes.size() >= 2 && data[0] == 'B' && data[1] == 'M'));
+    const bool bmp = fileBytes.size() >= 2 && fileBytes[0] == 'B' && fileBytes[1] == 'M';
+    const bool png = looksLikePng(data, fileBytes.size()) || (endsWith(fileName, ".png") && !bmp);
     return png ? decodePng(data, fileBytes.size(), out, reason) : decodeBmp(data, fileBytes.size(), out, reason);
 }
 
