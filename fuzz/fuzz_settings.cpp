@@ -1,6 +1,7 @@
 // Fuzzes the settings store: loadSettings over arbitrary stored values of
 // every key the program reads (mzfs, wtfs, Check and the five whole-table
-// choices CueLine, CueAfter, PotMarks, TwoCushion, SmartPocket), each absent,
+// choices CueLine, CueAfter, PotMarks, TwoCushion, SmartPocket, and dpiTip,
+// which remembers the display-scale advice), each absent,
 // of the wrong type, a value Save writes, one spoiled a little (a character
 // added, a sign, a blank, a byte above 0x7F in Check) or any text, from any
 // valid state of the controls; then Save and the next start.
@@ -13,7 +14,9 @@
 // - Check is used only when it is five ASCII characters; then its second and
 //   third characters each set their box when "0" or "1" and leave it alone
 //   otherwise;
-// - a whole-table choice is ticked by exactly "1"; anything else leaves it off.
+// - a whole-table choice is ticked by exactly "1"; anything else leaves it off;
+// - the display-scale advice is shown once, at a scale other than 100 % with
+//   the layout recognised, unless dpiTip is exactly "1", and then dpiTip is "1".
 // Also checked: loading writes nothing and shows no message; a second load
 // changes nothing; Save writes clean values (and a whole-table key only once
 // ticked or already there), which the next start, from other controls, loads
@@ -28,7 +31,9 @@
 
 #include "rules/context.h"
 #include "fake/fake_desktop.h"
+#include "model/kinds.h"
 #include "rules/settings/settings.h"
+#include "rules/tracking/display_scale.h"
 
 #define FUZZ_CHECK(cond)                                                                        \
     do {                                                                                        \
@@ -187,6 +192,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (StoredSetting& t : s.table) t = readStored(in, in.ConsumeBool() ? "1" : "0");
     const Controls nextStart = readControls(in);
     const bool writable = in.ConsumeIntegralInRange(0, 7) != 0;
+    const StoredSetting dpiTip = readStored(in, "1");
+    const int percent = in.PickValueInArray({100, 125, 150, 175, 200, 0, 99, 301});
+    const bool recognised = in.ConsumeBool();
+    const bool adviceGiven = in.ConsumeBool();
+
+    // The display-scale advice and its key, on a store of its own.
+    {
+        Rig advice;
+        putStored(advice.desk, "dpiTip", dpiTip);
+        advice.desk.storeWritable = writable;
+        advice.state.scalePercent = percent;
+        advice.state.kindRecognised = recognised;
+        advice.state.scaleAdviceGiven = adviceGiven;
+        adviseOnScale(advice.ctx);
+        adviseOnScale(advice.ctx);  // a later tick never shows it again
+        const bool due = !adviceGiven && usableScale(percent) != NativeScale && recognised;
+        const bool shown = due && !isText(dpiTip, "1");
+        FUZZ_CHECK(advice.desk.messages.size() == (shown ? 1u : 0u));
+        FUZZ_CHECK(advice.state.scaleAdviceGiven == (adviceGiven || due));
+        const auto it = advice.desk.store.find("dpiTip");
+        if (shown && writable) {
+            FUZZ_CHECK(it != advice.desk.store.end() && isText(it->second, "1"));
+        } else {
+            FUZZ_CHECK((it != advice.desk.store.end()) == (dpiTip.kind != StoredSetting::Kind::Absent));
+            if (it != advice.desk.store.end()) FUZZ_CHECK(it->second.kind == dpiTip.kind && it->second.text == dpiTip.text);
+        }
+        FUZZ_CHECK(advice.desk.store.size() <= 1);
+    }
 
     Rig rig;
     setControls(rig.ui, start);
