@@ -1,7 +1,7 @@
 // Fuzzes the ball locator on the in-memory desktop.
 //
-// The input bytes describe a small scene: the table kind and trigger mode, the
-// game window's position and capture size, an empty-table picture, shapes
+// The input bytes describe a small scene: the table kind, trigger mode and
+// display scale, the game window's position and capture size, an empty-table picture, shapes
 // painted over it on the screen (discs, rings, rectangles, lines, in colours
 // that may equal the cloth), the pointed position, the radius a previous locate
 // left behind, and what the message loop does while the locator yields (a
@@ -14,12 +14,17 @@
 //   radius measurement fails  the centre, ballFound false, markRadius > 50 or <= 0
 //   size check fails          the centre, ballFound false, automatic mode, radius out of band
 //   success                   the centre, ballFound true, markRadius = the kind's radius
-// with the centre within 24 pixels of the pointed position on each axis (chord
-// offsets stay within -48..48), markRadius finite, a bounded number of yields,
+// with the centre within half the scan limit of the pointed position on each
+// axis (24 pixels at 100 %), markRadius finite, a bounded number of yields,
 // and no read outside a picture; the box it copies gives what a copy of the
 // whole window would. A locate entered while one yields changes
 // nothing. The same scene gives the same outcome again, and the same outcome
 // relative to the window wherever the window lies on the screen.
+//
+// The scene is painted once, window-relative, and copied onto the screen row
+// by row for each place of the window; the desktop copies the screen by rows
+// too. The harness and the desktop are left out of the coverage the fuzzer
+// follows (coverage-ignore.txt), so what it keeps is what the locator does.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -52,11 +57,23 @@ constexpr float BallRadii[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
 // large-block size (128 KiB), which would map fresh pages on every run.
 constexpr int ScreenSide = 176;
 constexpr int MaxPicture = 96;
-// Four scans of at most 50 probes each, and at most 500 radius steps of 0.1
-// (a little more for the float drift).
-constexpr int MaxYieldsPerLocate = 4 * 50 + 520;
-// Half of the largest chord offset.
-constexpr int MaxCentreShift = 24;
+// The window-relative square every shape lies in: from -40 (a disc of radius
+// 30 around -8) to 200 (a line of 96 from 104); the canvas is cut to it.
+constexpr int CanvasFrom = -40;
+constexpr int CanvasSide = 240;
+// Display scales: the common ones most often, then any percent around them
+// (the program takes what it cannot use as 100 %).
+constexpr int Scales[] = {100, 125, 150, 175, 200};
+
+// Four scans of at most outwardCeiling probes each, and the radius steps of
+// 0.1 up to radiusCeiling (a little more for the float drift); twice that
+// for a locate that takes a second look.
+int maxYieldsPerLocate(const KindAtScale& at) {
+    return 2 * (4 * at.outwardCeiling + static_cast<int>(at.radiusCeiling * 10.0f) + 20);
+}
+// Half of the largest chord offset: edges lie 1 to outwardCeiling from the
+// start, and a half is rounded to the even neighbour (24 at 100 %, 44 at 175 %).
+int maxCentreShift(const KindAtScale& at) { return static_cast<int>(std::nearbyint((at.outwardCeiling - 1) / 2.0)); }
 
 // Radii a previous locate can leave: none yet, each kind's radius, a failed
 // measurement above 50 or at or below 0, a measured value out of band.
@@ -74,6 +91,7 @@ struct Shape {
 struct Scene {
     int kind = 1;
     int trigger = 0;
+    int percent = 100;
     int16_t left = 0, top = 0;
     int16_t captureW = 0, captureH = 0;
     int refW = 0, refH = 0;
@@ -91,6 +109,8 @@ Scene readScene(FuzzedDataProvider& in) {
     Scene s;
     s.kind = in.ConsumeIntegralInRange(0, 4);  // 0 never comes from the caller, but must not harm
     s.trigger = in.ConsumeIntegralInRange(-1, 2);  // -1: no option button selected
+    const auto scale = in.ConsumeIntegralInRange<size_t>(0, std::size(Scales));
+    s.percent = scale < std::size(Scales) ? Scales[scale] : in.ConsumeIntegralInRange(0, 320);
     if (in.ConsumeIntegralInRange(0, 15) == 0) {
         s.left = in.ConsumeIntegral<int16_t>();
         s.top = in.ConsumeIntegral<int16_t>();
@@ -144,65 +164,198 @@ uint32_t clothAt(const Scene& s, int x, int y) {
     return s.palette[static_cast<size_t>(phase)];
 }
 
+// Fills n pixels: a few one by one, the rest by doubling copies (a handful of
+// block copies, where a loop would be a checked store per pixel).
+void fillPixels(uint32_t* p, size_t n, uint32_t colour) {
+    if (n == 0) return;
+    p[0] = colour;
+    for (size_t done = 1; done < n;) {
+        const size_t more = std::min(done, n - done);
+        std::memcpy(p + done, p, more * sizeof *p);
+        done += more;
+    }
+}
+
+// A row of the empty table: the cloth's colours in their repeating order.
+void fillClothRow(const Scene& s, int y, uint32_t* row, int width) {
+    if (width <= 0) return;
+    const int period = std::min(width, s.clothPeriod);
+    for (int x = 0; x < period; ++x) row[x] = clothAt(s, x, y);
+    for (int done = period; done < width;) {
+        const int more = std::min(done - done % period, width - done);
+        std::memcpy(row + done, row, static_cast<size_t>(more) * sizeof *row);
+        done += more;
+    }
+}
+
+// The in-memory desktop, copying the screen a row at a time. Its screen is
+// taken from the ones earlier runs gave back, and filled with block copies.
+class RowCopyDesktop : public FakeDesktop {
+public:
+    explicit RowCopyDesktop(uint32_t background) : FakeDesktop(0, 0) {
+        std::vector<Image>& spare = spareScreens();
+        if (!spare.empty()) {
+            screen = std::move(spare.back());
+            spare.pop_back();
+        } else {
+            screen = Image(ScreenSide, ScreenSide);
+        }
+        fillPixels(screen.pixels.data(), screen.pixels.size(), background);
+    }
+    ~RowCopyDesktop() override { spareScreens().push_back(std::move(screen)); }
+    RowCopyDesktop(const RowCopyDesktop&) = delete;
+    RowCopyDesktop& operator=(const RowCopyDesktop&) = delete;
+
+    static std::vector<Image>& spareScreens() {
+        static std::vector<Image> spare;
+        return spare;
+    }
+
+    void captureScreen(int left, int top, int w, int h, Image& into) override {
+        ++captures;
+        lastCapture = WindowRect{left, top, left + w, top + h};
+        if (onCapture) onCapture();
+        if (into.width != w || into.height != h) into = Image(w < 0 ? 0 : w, h < 0 ? 0 : h);
+        const int from = std::clamp(-left, 0, into.width);                  // first column on the screen
+        const int to = std::clamp(screen.width - left, from, into.width);  // past the last one
+        for (int j = 0; j < into.height; ++j) {
+            uint32_t* dst = into.row(j);
+            const int y = top + j;
+            if (y < 0 || y >= screen.height) {
+                std::fill(dst, dst + into.width, 0u);
+                continue;
+            }
+            std::fill(dst, dst + from, 0u);
+            const uint32_t* src = screen.row(y) + left;
+            std::copy(src + from, src + to, dst + from);
+            std::fill(dst + to, dst + into.width, 0u);
+        }
+    }
+};
+
+// Window-relative pixels, right and bottom exclusive, that a shape paints.
+PixelBox extentOf(const Shape& sh) {
+    const int x0 = static_cast<int>(std::floor(sh.x));
+    const int y0 = static_cast<int>(std::floor(sh.y));
+    switch (sh.type) {
+        case ShapeType::Disc:
+        case ShapeType::Ring:
+            return PixelBox{static_cast<int>(std::floor(sh.x - sh.r)), static_cast<int>(std::floor(sh.y - sh.r)),
+                            static_cast<int>(std::ceil(sh.x + sh.r)) + 1, static_cast<int>(std::ceil(sh.y + sh.r)) + 1};
+        case ShapeType::Rect: return PixelBox{x0, y0, x0 + sh.w / 3, y0 + sh.h / 3};
+        case ShapeType::HLine: return PixelBox{x0, y0, x0 + sh.w, y0 + 1};
+        case ShapeType::VLine: return PixelBox{x0, y0, x0 + 1, y0 + sh.h};
+        case ShapeType::Count: break;
+    }
+    return PixelBox{};
+}
+
+// The scene painted once: the empty table and the shapes over it,
+// window-relative, on the background, over the smallest box that holds them
+// (the screen around it is background).
+struct Painted {
+    Image reference;
+    PixelBox box;  // where the canvas lies in the window
+    Image canvas;
+
+    static PixelBox boxOf(const Scene& s) {
+        PixelBox b{0, 0, s.refW, s.refH};
+        for (const Shape& sh : s.shapes) {
+            const PixelBox e = extentOf(sh);
+            if (e.empty()) continue;
+            if (b.empty()) {
+                b = e;
+                continue;
+            }
+            b = PixelBox{std::min(b.left, e.left), std::min(b.top, e.top), std::max(b.right, e.right),
+                         std::max(b.bottom, e.bottom)};
+        }
+        if (b.empty()) return PixelBox{};
+        return PixelBox{std::max(b.left, CanvasFrom), std::max(b.top, CanvasFrom),
+                        std::min(b.right, CanvasFrom + CanvasSide), std::min(b.bottom, CanvasFrom + CanvasSide)};
+    }
+
+    explicit Painted(const Scene& s) : box(boxOf(s)) {
+        reference.width = s.refW;
+        reference.height = s.refH;
+        reference.pixels.resize(static_cast<size_t>(s.refW) * static_cast<size_t>(s.refH));
+        canvas.width = box.width();
+        canvas.height = box.height();
+        canvas.pixels.resize(static_cast<size_t>(box.width()) * static_cast<size_t>(box.height()));
+        fillPixels(canvas.pixels.data(), canvas.pixels.size(), s.background);
+        for (int y = 0; y < s.refH && s.refW > 0; ++y) {
+            uint32_t* row = reference.row(y);
+            fillClothRow(s, y, row, s.refW);
+            std::copy(row, row + s.refW, canvas.row(y - box.top) - box.left);
+        }
+        for (const Shape& sh : s.shapes) paintShape(s, sh);
+    }
+
+    void put(const Scene& s, int x, int y, int colour) {
+        const uint32_t c = colour == 4 ? clothAt(s, x, y) : s.palette[static_cast<size_t>(colour)];
+        canvas.set(x - box.left, y - box.top, c);
+    }
+
+    void disc(const Scene& s, double X, double Y, double R, int colour) {
+        for (int j = static_cast<int>(std::floor(Y - R)); j <= static_cast<int>(std::ceil(Y + R)); ++j)
+            for (int i = static_cast<int>(std::floor(X - R)); i <= static_cast<int>(std::ceil(X + R)); ++i)
+                if ((i - X) * (i - X) + (j - Y) * (j - Y) <= R * R) put(s, i, j, colour);
+    }
+
+    void paintShape(const Scene& s, const Shape& sh) {
+        const int x0 = static_cast<int>(std::floor(sh.x));
+        const int y0 = static_cast<int>(std::floor(sh.y));
+        switch (sh.type) {
+            case ShapeType::Disc: disc(s, sh.x, sh.y, sh.r, sh.colour); break;
+            case ShapeType::Ring:
+                disc(s, sh.x, sh.y, sh.r, sh.colour);
+                disc(s, sh.x, sh.y, sh.r / 2, 4);
+                break;
+            case ShapeType::Rect:
+                for (int j = 0; j < sh.h / 3; ++j)
+                    for (int i = 0; i < sh.w / 3; ++i) put(s, x0 + i, y0 + j, sh.colour);
+                break;
+            case ShapeType::HLine:
+                for (int i = 0; i < sh.w; ++i) put(s, x0 + i, y0, sh.colour);
+                break;
+            case ShapeType::VLine:
+                for (int j = 0; j < sh.h; ++j) put(s, x0, y0 + j, sh.colour);
+                break;
+            case ShapeType::Count: break;
+        }
+    }
+};
+
 struct Rig {
     SharedState state;
-    FakeDesktop desk{ScreenSide, ScreenSide};
+    RowCopyDesktop desk;  // the screen filled with the background, once
     FakeMainWindow ui;
     Pictures pictures;
     Context ctx{state, desk, ui, pictures};
 
-    // Everything window-relative, painted with the window at (left, top).
-    Rig(const Scene& s, int16_t left, int16_t top) {
+    // The painted scene with the window at (left, top): the canvas copied
+    // onto the screen row by row.
+    Rig(const Scene& s, const Painted& painted, int16_t left, int16_t top) : desk(s.background) {
         for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = BallRadii[k];
         state.currentKind = static_cast<TableKind>(s.kind);
+        state.scalePercent = s.percent;
         state.gameWindow = GameWindow{7, left, top, s.captureW, s.captureH};
         state.captureWidth = s.captureW;
         state.captureHeight = s.captureH;
         state.markRadius = s.earlierRadius;
         ui.trigger = s.trigger;
 
-        desk.screen = Image(ScreenSide, ScreenSide, s.background);
-        Image reference(s.refW, s.refH);
-        for (int y = 0; y < s.refH; ++y)
-            for (int x = 0; x < s.refW; ++x) reference.set(x, y, clothAt(s, x, y));
-        desk.paint(reference, left, top);
-        if (s.kind != KindNone) pictures.reference[static_cast<size_t>(s.kind)] = reference;
-
-        for (const Shape& sh : s.shapes) paintShape(s, sh, left, top);
-    }
-
-    void put(const Scene& s, int x, int y, int colour, int left, int top) {
-        const uint32_t c = colour == 4 ? clothAt(s, x, y) : s.palette[static_cast<size_t>(colour)];
-        desk.screen.set(left + x, top + y, c);
-    }
-
-    void disc(const Scene& s, double X, double Y, double R, int colour, int left, int top) {
-        for (int j = static_cast<int>(std::floor(Y - R)); j <= static_cast<int>(std::ceil(Y + R)); ++j)
-            for (int i = static_cast<int>(std::floor(X - R)); i <= static_cast<int>(std::ceil(X + R)); ++i)
-                if ((i - X) * (i - X) + (j - Y) * (j - Y) <= R * R) put(s, i, j, colour, left, top);
-    }
-
-    void paintShape(const Scene& s, const Shape& sh, int left, int top) {
-        const int x0 = static_cast<int>(std::floor(sh.x));
-        const int y0 = static_cast<int>(std::floor(sh.y));
-        switch (sh.type) {
-            case ShapeType::Disc: disc(s, sh.x, sh.y, sh.r, sh.colour, left, top); break;
-            case ShapeType::Ring:
-                disc(s, sh.x, sh.y, sh.r, sh.colour, left, top);
-                disc(s, sh.x, sh.y, sh.r / 2, 4, left, top);
-                break;
-            case ShapeType::Rect:
-                for (int j = 0; j < sh.h / 3; ++j)
-                    for (int i = 0; i < sh.w / 3; ++i) put(s, x0 + i, y0 + j, sh.colour, left, top);
-                break;
-            case ShapeType::HLine:
-                for (int i = 0; i < sh.w; ++i) put(s, x0 + i, y0, sh.colour, left, top);
-                break;
-            case ShapeType::VLine:
-                for (int j = 0; j < sh.h; ++j) put(s, x0, y0 + j, sh.colour, left, top);
-                break;
-            case ShapeType::Count: break;
+        const int w = painted.canvas.width;
+        const int x0 = left + painted.box.left;
+        const int from = std::clamp(-x0, 0, w);
+        const int to = std::clamp(ScreenSide - x0, from, w);
+        for (int j = 0; j < painted.canvas.height; ++j) {
+            const int y = top + painted.box.top + j;
+            if (y < 0 || y >= ScreenSide || from == to) continue;
+            const uint32_t* src = painted.canvas.row(j);
+            std::copy(src + from, src + to, desk.screen.row(y) + x0 + from);
         }
+        if (s.kind != KindNone) pictures.reference[static_cast<size_t>(s.kind)] = painted.reference;
     }
 };
 
@@ -260,10 +413,14 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
     const Point got = locateBall(rig.ctx, pointed);
     rig.desk.onYield = nullptr;
 
+    // The scan limits and the ball's size at the display scale of the locate.
+    const KindAtScale at = kindFactsAt(kind, s.percent);
+    const float kindRadius = isTableKind(kind) ? scaledLength(BallRadii[kind], s.percent) : 0.0f;
+
     FUZZ_CHECK(!state.locating);
     FUZZ_CHECK(rig.desk.captures == capturesBefore + 1);
     const int yields = rig.desk.yields - yieldsBefore;
-    FUZZ_CHECK(yields >= 0 && yields <= MaxYieldsPerLocate);
+    FUZZ_CHECK(yields >= 0 && yields <= maxYieldsPerLocate(at));
     FUZZ_CHECK(std::isfinite(state.markRadius));
 
     // The capture is the one this locate took, in the frame of that moment.
@@ -271,7 +428,7 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
     const int wx = pointed.x - left;
     const int wy = pointed.y - top;
     // Only the box the locate can read was copied, clipped to the capture area.
-    const PixelBox reach = locateReach(Point{wx, wy});
+    const PixelBox reach = locateReach(Point{wx, wy}, at.outwardCeiling, at.radiusCeiling);
     const Point origin = rig.pictures.captureOrigin;
     const int boxW = std::max(0, std::min<int>(reach.right, s.captureW) - std::max(reach.left, 0));
     const int boxH = std::max(0, std::min<int>(reach.bottom, s.captureH) - std::max(reach.top, 0));
@@ -293,8 +450,10 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
         in.box = &whole;
         in.reference = &reference;
         in.start = Point{wx, wy};
-        in.kindRadius = BallRadii[kind];
-        in.band = kindFacts(kind).band;
+        in.kindRadius = kindRadius;
+        in.band = at.facts.band;
+        in.outwardCeiling = at.outwardCeiling;
+        in.radiusCeiling = at.radiusCeiling;
         const bool automatic = rig.ui.trigger == TriggerAutomatic;  // as read at the size check
         in.bandApplies = [automatic] { return automatic; };
         in.workingRadius = &radius;
@@ -307,7 +466,8 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
     }
 
     const bool radiusUnchanged = sameBits(state.markRadius, radiusBefore);
-    const bool nearPointer = std::abs(got.x - pointed.x) <= MaxCentreShift && std::abs(got.y - pointed.y) <= MaxCentreShift;
+    const int shift = maxCentreShift(at);
+    const bool nearPointer = std::abs(got.x - pointed.x) <= shift && std::abs(got.y - pointed.y) <= shift;
     if (pointedIsTable) {
         FUZZ_CHECK(got == pointed);
         FUZZ_CHECK(!state.ballFound);
@@ -315,16 +475,16 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
         FUZZ_CHECK(yields == 0);
     } else if (state.ballFound) {
         FUZZ_CHECK(nearPointer);
-        FUZZ_CHECK(sameBits(state.markRadius, BallRadii[kind]));
+        FUZZ_CHECK(sameBits(state.markRadius, kindRadius));
     } else if (got == Point{0, 0} && radiusUnchanged) {
         // An edge scan failed.
     } else {
         FUZZ_CHECK(nearPointer);
         const float r = state.markRadius;
         // Every measured value lies one step around the range the search may visit.
-        FUZZ_CHECK(r > -0.2f && r < 50.2f);
-        const bool measurementFailed = r > 50.0f || r <= 0.0f;
-        const bool sizeCheckFailed = rig.ui.trigger == TriggerAutomatic && !radiusInBand(kind, r);
+        FUZZ_CHECK(r > -0.2f && r < at.radiusCeiling + 0.2f);
+        const bool measurementFailed = r > at.radiusCeiling || r <= 0.0f;
+        const bool sizeCheckFailed = rig.ui.trigger == TriggerAutomatic && !radiusInBand(kind, r, s.percent);
         FUZZ_CHECK(measurementFailed || sizeCheckFailed);
     }
     return Outcome{got, state.ballFound, state.markRadius};
@@ -335,8 +495,9 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     const Scene scene = readScene(in);
+    const Painted painted(scene);
 
-    Rig rig(scene, scene.left, scene.top);
+    Rig rig(scene, painted, scene.left, scene.top);
     bool mutated = false;
     const Outcome first = locateAndCheck(rig, scene, &scene.yieldActions, mutated);
     if (mutated) return 0;
@@ -357,7 +518,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto left2 = static_cast<int16_t>((scene.left + 37) % (ScreenSide - cw + 1));
     const auto top2 = static_cast<int16_t>((scene.top + 53) % (ScreenSide - ch + 1));
     FUZZ_CHECK(onScreen(left2, top2));
-    Rig moved(scene, left2, top2);
+    Rig moved(scene, painted, left2, top2);
     const Outcome there = locateAndCheck(moved, scene, nullptr, unused);
     FUZZ_CHECK(there.found == first.found);
     FUZZ_CHECK(sameBits(there.radius, first.radius));

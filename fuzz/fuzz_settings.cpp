@@ -1,24 +1,39 @@
 // Fuzzes the settings store: loadSettings over arbitrary stored values of
-// mzfs, wtfs and Check (absent, any text, or a value of the wrong type), from
-// any valid state of the controls, then Save and the next start.
+// every key the program reads (mzfs, wtfs, Check and the five whole-table
+// choices CueLine, CueAfter, PotMarks, TwoCushion, SmartPocket, and dpiTip,
+// which remembers the display-scale advice), each absent,
+// of the wrong type, a value Save writes, one spoiled a little (a character
+// added, a sign, a blank, a byte above 0x7F in Check) or any text, from any
+// valid state of the controls; then Save and the next start.
 //
-// Checked for every input:
-// - the controls end in valid states: trigger mode 0..2, fine-tune mode 0..1;
-// - an absent or empty mzfs changes nothing;
-// - a value that Save itself writes is taken as it is;
-// - loading the same store twice gives the same state as loading it once;
-// - Save then writes clean values (one digit in range, "1" + two states + "10"),
-//   which load back, from any other start state, to the same controls;
-// - a store that refuses the writes costs one message and changes nothing.
+// The state every control must end in is worked out here, key by key, from
+// the rules of the store, and compared with what loadSettings left:
+// - an absent or empty mzfs changes nothing at all;
+// - mzfs and wtfs are taken only as a single digit in range; anything else
+//   leaves its control as it was (an absent or empty wtfs selects mode 0);
+// - Check is used only when it is five ASCII characters; then its second and
+//   third characters each set their box when "0" or "1" and leave it alone
+//   otherwise;
+// - a whole-table choice is ticked by exactly "1"; anything else leaves it off;
+// - the display-scale advice is shown once, at a scale other than 100 % with
+//   the layout recognised, unless dpiTip is exactly "1", and then dpiTip is "1".
+// Also checked: loading writes nothing and shows no message; a second load
+// changes nothing; Save writes clean values (and a whole-table key only once
+// ticked or already there), which the next start, from other controls, loads
+// back to the same state; a store that refuses the writes costs one message
+// and changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "rules/context.h"
 #include "fake/fake_desktop.h"
+#include "model/kinds.h"
 #include "rules/settings/settings.h"
+#include "rules/tracking/display_scale.h"
 
 #define FUZZ_CHECK(cond)                                                                        \
     do {                                                                                        \
@@ -31,6 +46,8 @@
 namespace {
 
 using namespace velmora;
+
+constexpr const char* TableKeys[TableOptionCount] = {"CueLine", "CueAfter", "PotMarks", "TwoCushion", "SmartPocket"};
 
 struct Rig {
     FakeDesktop desk{64, 64};
@@ -45,8 +62,12 @@ struct Controls {
     int nudge = 0;
     bool guides = true;
     bool aim = true;
+    bool table[TableOptionCount] = {};
     bool operator==(const Controls& o) const {
-        return trigger == o.trigger && nudge == o.nudge && guides == o.guides && aim == o.aim;
+        if (trigger != o.trigger || nudge != o.nudge || guides != o.guides || aim != o.aim) return false;
+        for (int i = 0; i < TableOptionCount; ++i)
+            if (table[i] != o.table[i]) return false;
+        return true;
     }
 };
 
@@ -56,6 +77,7 @@ Controls readControls(FuzzedDataProvider& in) {
     c.nudge = in.ConsumeIntegralInRange(0, 1);
     c.guides = in.ConsumeBool();
     c.aim = in.ConsumeBool();
+    for (bool& t : c.table) t = in.ConsumeBool();
     return c;
 }
 
@@ -64,23 +86,93 @@ void setControls(FakeMainWindow& ui, const Controls& c) {
     ui.nudge = c.nudge;
     ui.guides = c.guides;
     ui.aim = c.aim;
+    for (int i = 0; i < TableOptionCount; ++i) ui.table[i] = c.table[i];
 }
 
-Controls controlsOf(const FakeMainWindow& ui) { return Controls{ui.trigger, ui.nudge, ui.guides, ui.aim}; }
+Controls controlsOf(const FakeMainWindow& ui) {
+    Controls c{ui.trigger, ui.nudge, ui.guides, ui.aim, {}};
+    for (int i = 0; i < TableOptionCount; ++i) c.table[i] = ui.table[i];
+    return c;
+}
 
-// Absent, text (often one of the values Save writes), or the wrong type.
-StoredSetting readStored(FuzzedDataProvider& in, const char* const* clean, size_t cleanCount) {
-    switch (in.ConsumeIntegralInRange(0, 3)) {
+StoredSetting text(std::string t) { return StoredSetting{StoredSetting::Kind::Text, std::move(t)}; }
+
+// A clean value spoiled a little: the spoilings a careless hand edit or
+// another tool makes, and the ones a loose parser lets through.
+std::string spoiled(FuzzedDataProvider& in, std::string clean) {
+    const auto at = in.ConsumeIntegralInRange<size_t>(0, clean.size());
+    switch (in.ConsumeIntegralInRange(0, 5)) {
+        case 0: clean.insert(at, 1, static_cast<char>(in.ConsumeIntegral<uint8_t>())); break;  // one more byte
+        case 1: clean.insert(0, 1, in.PickValueInArray({' ', '+', '-', '0', '\t'})); break;
+        case 2: clean.push_back(in.PickValueInArray({' ', 'x', '0', '\0', '\n'})); break;
+        case 3:
+            if (!clean.empty()) clean[at % clean.size()] = static_cast<char>(in.ConsumeIntegralInRange(0x80, 0xFF));
+            break;
+        case 4:
+            if (!clean.empty()) clean[at % clean.size()] = static_cast<char>(in.ConsumeIntegral<uint8_t>());
+            break;
+        default:
+            if (!clean.empty()) clean.erase(at % clean.size(), 1);
+            break;
+    }
+    return clean;
+}
+
+// Absent, the wrong type, a value Save writes, one spoiled, or any text.
+StoredSetting readStored(FuzzedDataProvider& in, const std::string& clean) {
+    switch (in.ConsumeIntegralInRange(0, 5)) {
         case 0: return StoredSetting{};
         case 1: return StoredSetting{StoredSetting::Kind::WrongType, ""};
-        case 2: return StoredSetting{StoredSetting::Kind::Text, clean[in.ConsumeIntegralInRange<size_t>(0, cleanCount - 1)]};
-        default: return StoredSetting{StoredSetting::Kind::Text, in.ConsumeRandomLengthString(12)};
+        case 2: return text(clean);
+        case 3:
+        case 4: return text(spoiled(in, clean));
+        default: return text(in.ConsumeRandomLengthString(8));
     }
+}
+
+std::string cleanChecks(FuzzedDataProvider& in) {
+    std::string c = "1";
+    c += in.ConsumeBool() ? '1' : '0';
+    c += in.ConsumeBool() ? '1' : '0';
+    c += "10";
+    return c;
 }
 
 bool isText(const StoredSetting& v, const std::string& t) { return v.kind == StoredSetting::Kind::Text && v.text == t; }
 bool absentOrEmpty(const StoredSetting& v) {
     return v.kind == StoredSetting::Kind::Absent || (v.kind == StoredSetting::Kind::Text && v.text.empty());
+}
+
+// The index of an option group when the value is one digit below `count`.
+bool cleanIndex(const StoredSetting& v, int count, int& index) {
+    if (v.kind != StoredSetting::Kind::Text || v.text.size() != 1) return false;
+    const int d = static_cast<unsigned char>(v.text[0]) - '0';
+    if (d < 0 || d >= count) return false;
+    index = d;
+    return true;
+}
+
+struct Store {
+    StoredSetting mzfs, wtfs, check;
+    StoredSetting table[TableOptionCount];
+};
+
+// What loadSettings must leave, worked out from the store's rules.
+Controls expectedAfterLoad(const Controls& start, const Store& s) {
+    if (absentOrEmpty(s.mzfs)) return start;
+    Controls c = start;
+    int index = 0;
+    if (cleanIndex(s.mzfs, 3, index)) c.trigger = index;
+    if (absentOrEmpty(s.wtfs)) c.nudge = 0;
+    else if (cleanIndex(s.wtfs, 2, index)) c.nudge = index;
+    bool ascii = s.check.kind == StoredSetting::Kind::Text && s.check.text.size() == 5;
+    for (size_t i = 0; ascii && i < s.check.text.size(); ++i) ascii = static_cast<unsigned char>(s.check.text[i]) < 0x80;
+    if (ascii) {
+        if (s.check.text[1] == '0' || s.check.text[1] == '1') c.guides = s.check.text[1] == '1';
+        if (s.check.text[2] == '0' || s.check.text[2] == '1') c.aim = s.check.text[2] == '1';
+    }
+    for (int i = 0; i < TableOptionCount; ++i) c.table[i] = isText(s.table[i], "1");
+    return c;
 }
 
 void putStored(FakeDesktop& desk, const char* key, const StoredSetting& v) {
@@ -91,42 +183,57 @@ void putStored(FakeDesktop& desk, const char* key, const StoredSetting& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    static const char* const cleanTrigger[] = {"0", "1", "2"};
-    static const char* const cleanNudge[] = {"0", "1"};
-    static const char* const cleanChecks[] = {"10010", "10110", "11010", "11110"};
 
     const Controls start = readControls(in);
-    const StoredSetting mzfs = readStored(in, cleanTrigger, 3);
-    const StoredSetting wtfs = readStored(in, cleanNudge, 2);
-    const StoredSetting check = readStored(in, cleanChecks, 4);
+    Store s;
+    s.mzfs = readStored(in, std::to_string(in.ConsumeIntegralInRange(0, 2)));
+    s.wtfs = readStored(in, std::to_string(in.ConsumeIntegralInRange(0, 1)));
+    s.check = readStored(in, cleanChecks(in));
+    for (StoredSetting& t : s.table) t = readStored(in, in.ConsumeBool() ? "1" : "0");
     const Controls nextStart = readControls(in);
     const bool writable = in.ConsumeIntegralInRange(0, 7) != 0;
+    const StoredSetting dpiTip = readStored(in, "1");
+    const int percent = in.PickValueInArray({100, 125, 150, 175, 200, 0, 99, 301});
+    const bool recognised = in.ConsumeBool();
+    const bool adviceGiven = in.ConsumeBool();
+
+    // The display-scale advice and its key, on a store of its own.
+    {
+        Rig advice;
+        putStored(advice.desk, "dpiTip", dpiTip);
+        advice.desk.storeWritable = writable;
+        advice.state.scalePercent = percent;
+        advice.state.kindRecognised = recognised;
+        advice.state.scaleAdviceGiven = adviceGiven;
+        adviseOnScale(advice.ctx);
+        adviseOnScale(advice.ctx);  // a later tick never shows it again
+        const bool due = !adviceGiven && usableScale(percent) != NativeScale && recognised;
+        const bool shown = due && !isText(dpiTip, "1");
+        FUZZ_CHECK(advice.desk.messages.size() == (shown ? 1u : 0u));
+        FUZZ_CHECK(advice.state.scaleAdviceGiven == (adviceGiven || due));
+        const auto it = advice.desk.store.find("dpiTip");
+        if (shown && writable) {
+            FUZZ_CHECK(it != advice.desk.store.end() && isText(it->second, "1"));
+        } else {
+            FUZZ_CHECK((it != advice.desk.store.end()) == (dpiTip.kind != StoredSetting::Kind::Absent));
+            if (it != advice.desk.store.end()) FUZZ_CHECK(it->second.kind == dpiTip.kind && it->second.text == dpiTip.text);
+        }
+        FUZZ_CHECK(advice.desk.store.size() <= 1);
+    }
 
     Rig rig;
     setControls(rig.ui, start);
-    putStored(rig.desk, "mzfs", mzfs);
-    putStored(rig.desk, "wtfs", wtfs);
-    putStored(rig.desk, "Check", check);
-    const auto storeBefore = rig.desk.store.size();
+    putStored(rig.desk, "mzfs", s.mzfs);
+    putStored(rig.desk, "wtfs", s.wtfs);
+    putStored(rig.desk, "Check", s.check);
+    for (int i = 0; i < TableOptionCount; ++i) putStored(rig.desk, TableKeys[i], s.table[i]);
+    const auto storeBefore = rig.desk.store;
 
     loadSettings(rig.ctx);
     const Controls loaded = controlsOf(rig.ui);
-
-    FUZZ_CHECK(loaded.trigger >= 0 && loaded.trigger <= 2);
-    FUZZ_CHECK(loaded.nudge >= 0 && loaded.nudge <= 1);
+    FUZZ_CHECK(loaded == expectedAfterLoad(start, s));
     FUZZ_CHECK(rig.desk.messages.empty());
-    FUZZ_CHECK(rig.desk.store.size() == storeBefore);  // loading writes nothing
-    if (absentOrEmpty(mzfs)) {
-        FUZZ_CHECK(loaded == start);
-    } else {
-        for (int i = 0; i < 3; ++i)
-            if (isText(mzfs, cleanTrigger[i])) FUZZ_CHECK(loaded.trigger == i);
-        if (absentOrEmpty(wtfs)) FUZZ_CHECK(loaded.nudge == 0);
-        for (int i = 0; i < 2; ++i)
-            if (isText(wtfs, cleanNudge[i])) FUZZ_CHECK(loaded.nudge == i);
-        for (const char* c : cleanChecks)
-            if (isText(check, c)) FUZZ_CHECK(loaded.guides == (c[1] == '1') && loaded.aim == (c[2] == '1'));
-    }
+    FUZZ_CHECK(rig.desk.store.size() == storeBefore.size());  // loading writes nothing
 
     // Loading is a function of the store and the controls: a second load of
     // the same store changes nothing more.
@@ -135,14 +242,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Save.
     rig.desk.storeWritable = writable;
-    const auto storeBeforeSave = rig.desk.store;
     saveSettings(rig.ctx);
     FUZZ_CHECK(controlsOf(rig.ui) == loaded);
     FUZZ_CHECK(rig.ui.mainX == 0 && rig.ui.settingsX == ParkedX);
     if (!writable) {
         FUZZ_CHECK(rig.desk.messages.size() == 1);
-        FUZZ_CHECK(rig.desk.store.size() == storeBeforeSave.size());
-        for (const auto& [key, value] : storeBeforeSave) {
+        FUZZ_CHECK(rig.desk.store.size() == storeBefore.size());
+        for (const auto& [key, value] : storeBefore) {
             FUZZ_CHECK(rig.desk.store[key].kind == value.kind);
             FUZZ_CHECK(rig.desk.store[key].text == value.text);
         }
@@ -153,9 +259,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(isText(rig.desk.store["mzfs"], std::to_string(loaded.trigger)));
     FUZZ_CHECK(isText(rig.desk.store["wtfs"], std::to_string(loaded.nudge)));
     FUZZ_CHECK(isText(rig.desk.store["Check"], wantChecks));
-    FUZZ_CHECK(rig.desk.store.size() == 3);
+    size_t keys = 3;
+    for (int i = 0; i < TableOptionCount; ++i) {
+        const bool wasThere = storeBefore.count(TableKeys[i]) != 0;
+        const auto it = rig.desk.store.find(TableKeys[i]);
+        if (loaded.table[i] || wasThere) {
+            FUZZ_CHECK(it != rig.desk.store.end() && isText(it->second, loaded.table[i] ? "1" : "0"));
+            ++keys;
+        } else {
+            FUZZ_CHECK(it == rig.desk.store.end());
+        }
+    }
+    FUZZ_CHECK(rig.desk.store.size() == keys);
 
-    // The next start, from other controls, restores the saved state.
+    // The next start, from other controls, restores the saved state (the
+    // whole-table choices included, which start-up leaves off without a key).
     Rig next;
     setControls(next.ui, nextStart);
     next.desk.store = rig.desk.store;

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <string>
 
 #include "vision/table_learner.h"
 #include "model/state.h"
@@ -67,6 +68,7 @@ struct Pictures {
     // The player's tableK.bmp as start-up read it, at whichever accepted size
     // (assets/reference_pictures.h); empty when there is none.
     std::array<Image, 5> supplied;
+    std::array<std::string, 5> suppliedFile;  // which file `supplied` came from (tableK.bmp or tableK.png)
     Image learningCapture;                  // the learner's own copy, never PicT
     Image tableCapture;  // the whole-table scan's own copy, when PicT holds less than the window
     std::array<TableLearning, 5> learning;  // per kind; [0] unused

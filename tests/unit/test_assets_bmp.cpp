@@ -122,6 +122,111 @@ TEST(Bmp, ReadsTheVariantsWritersProduce) {
     }
 }
 
+// --- 32-bit files ---
+
+struct Bmp32Layout {
+    uint32_t infoSize = 40;     // 40, 108 (version 4) or 124 (version 5)
+    bool bitfields = false;     // BI_BITFIELDS with the masks, else BI_RGB
+    bool topDown = false;
+    size_t gap = 0;             // bytes between the headers and the pixels
+    uint32_t masks[3] = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+};
+
+// A 32-bit file laid out as the format describes: B, G, R and a fourth byte
+// (here a varying alpha) per pixel, no row padding, the masks of a 40-byte
+// header right after it and those of a larger one inside it.
+Bytes encode32(const Image& img, const Bmp32Layout& l) {
+    const size_t masksAfter = l.bitfields && l.infoSize == 40 ? 12 : 0;
+    const size_t offset = 14 + l.infoSize + masksAfter + l.gap;
+    Bytes b(offset, 0x5A);
+    std::fill(b.begin(), b.begin() + 14 + l.infoSize + masksAfter, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    set32(b, 10, static_cast<uint32_t>(offset));
+    set32(b, 14, l.infoSize);
+    set32(b, 18, static_cast<uint32_t>(img.width));
+    set32(b, 22, static_cast<uint32_t>(l.topDown ? -img.height : img.height));
+    set16(b, 26, 1);
+    set16(b, 28, 32);
+    set32(b, 30, l.bitfields ? 3 : 0);
+    if (l.bitfields)
+        for (int i = 0; i < 3; ++i) set32(b, 54 + 4 * i, l.masks[i]);
+    if (l.infoSize >= 108) set32(b, 66, 0xFF000000u);  // the alpha mask of the larger headers
+    for (int r = 0; r < img.height; ++r) {
+        const int y = l.topDown ? r : img.height - 1 - r;
+        for (int x = 0; x < img.width; ++x) {
+            const uint32_t c = img.pixelAt(x, y);
+            b.insert(b.end(), {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                               static_cast<uint8_t>(x * 37 + y * 91 + 1)});
+        }
+    }
+    set32(b, 2, static_cast<uint32_t>(b.size()));
+    return b;
+}
+
+TEST(Bmp32, ReadsEveryLayoutAndIgnoresTheFourthByte) {
+    const Image img = patterned(5, 3, 11);
+    const struct {
+        const char* name;
+        Bmp32Layout layout;
+    } cases[] = {
+        {"BI_RGB, bottom-up", {}},
+        {"BI_RGB, top-down", {40, false, true}},
+        {"bit fields after a 40-byte header", {40, true, false}},
+        {"bit fields, top-down, a gap", {40, true, true, 10}},
+        {"bit fields in a version 4 header", {108, true, false}},
+        {"bit fields in a version 5 header, as ImageMagick writes", {124, true, true, 0}},
+        {"BI_RGB behind a version 5 header and a gap", {124, false, false, 6}},
+    };
+    for (const auto& c : cases) {
+        Image back;
+        std::string error;
+        ASSERT_TRUE(decode(encode32(img, c.layout), back, error)) << c.name << ": " << error;
+        EXPECT_EQ(back.width, 5) << c.name;
+        EXPECT_EQ(back.height, 3) << c.name;
+        EXPECT_TRUE(back.pixels == img.pixels) << c.name;
+    }
+}
+
+TEST(Bmp32, RefusesOtherMasksAndMissingOnes) {
+    const Image img = patterned(4, 2, 3);
+    Bmp32Layout bgr;
+    bgr.bitfields = true;
+    bgr.masks[0] = 0x000000FFu;
+    bgr.masks[2] = 0x00FF0000u;
+    Bmp32Layout wide = bgr;
+    wide.masks[0] = 0x3FF00000u;
+    wide.masks[1] = 0x000FFC00u;
+    wide.masks[2] = 0x000003FFu;
+    Bmp32Layout plain;
+    plain.bitfields = true;
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        {"red and blue swapped", encode32(img, bgr), "颜色排列"},
+        {"10 bits a channel", encode32(img, wide), "颜色排列"},
+        {"masks cut off", [&] { Bytes b = encode32(img, plain); b.resize(58); return b; }(), "截断"},
+        {"pixels where the masks are",
+         [&] {
+             Bytes b = encode32(img, plain);
+             set32(b, 10, 54);
+             return b;
+         }(),
+         "位置"},
+        {"one byte short", [&] { Bytes b = encode32(img, plain); b.pop_back(); return b; }(), "截断"},
+    };
+    for (const auto& c : cases) {
+        Image out = patterned(1, 1, 5);
+        const Image before = out;
+        std::string error;
+        EXPECT_FALSE(decode(c.file, out, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": \"" << error << "\"";
+        EXPECT_TRUE(out.pixels == before.pixels) << c.name;
+    }
+}
+
 // --- refusals ---
 
 struct Refusal {
@@ -144,7 +249,7 @@ TEST(Bmp, RefusesWhatItCannotRead) {
         {"info header too short", [](Bytes& b) { set32(b, 14, 20); }, "损坏"},
         {"pixels cut by one byte", [](Bytes& b) { b.pop_back(); }, "像素数据被截断"},
         {"pixels cut to the header", [](Bytes& b) { b.resize(54); }, "像素数据被截断"},
-        {"32 bits per pixel", [](Bytes& b) { set16(b, 28, 32); }, "32 位"},
+        {"16 bits per pixel", [](Bytes& b) { set16(b, 28, 16); }, "16 位"},
         {"8 bits per pixel", [](Bytes& b) { set16(b, 28, 8); }, "8 位"},
         {"1 bit per pixel", [](Bytes& b) { set16(b, 28, 1); }, "1 位"},
         {"RLE8", [](Bytes& b) { set16(b, 28, 8); set32(b, 30, 1); }, "8 位"},
@@ -249,8 +354,8 @@ TEST(ReferencePictures, AFileOfTheRightSizeIsUsed) {
 }
 
 TEST(ReferencePictures, AnUnusableFileFallsBackAndSaysWhy) {
-    Bytes thirtyTwoBit = encodeBmp24(renderEmptyTable(SnookerEnlarged));
-    set16(thirtyTwoBit, 28, 32);
+    Bytes sixteenBit = encodeBmp24(renderEmptyTable(SnookerEnlarged));
+    set16(sixteenBit, 28, 16);
     const struct {
         const char* name;
         TableKind kind;
@@ -260,7 +365,7 @@ TEST(ReferencePictures, AnUnusableFileFallsBackAndSaysWhy) {
         {"picture of another layout's size", PoolOriginal, encodeBmp24(renderEmptyTable(SnookerOriginal)),
          {"table3.bmp", "800×462", "800×464", "内置"}},
         {"one pixel too narrow", PoolEnlarged, encodeBmp24(patterned(1023, 588)), {"table4.bmp", "1023×588", "内置"}},
-        {"32-bit picture", SnookerEnlarged, thirtyTwoBit, {"table2.bmp", "32 位", "内置"}},
+        {"16-bit picture", SnookerEnlarged, sixteenBit, {"table2.bmp", "16 位", "内置"}},
         {"not a picture", SnookerOriginal, Bytes{'P', 'K', 3, 4, 0, 0}, {"table1.bmp", "不是 BMP", "内置"}},
         {"empty file", SnookerOriginal, Bytes{}, {"table1.bmp", "内置"}},
     };

@@ -178,11 +178,15 @@ void saveIfDue(Context& ctx, TableKind kind) {
 void loadReferencePictures(Context& ctx) {
     for (int k = FirstKind; k <= LastKind; ++k) {
         const auto kind = static_cast<TableKind>(k);
-        std::vector<uint8_t> bytes;
-        const bool present = ctx.platform.readProgramFile(kindFacts(kind).pictureFile, bytes);
-        std::string message;
+        std::vector<uint8_t> bmp, png;
+        const bool bmpPresent = ctx.platform.readProgramFile(kindFacts(kind).pictureFile, bmp);
+        const bool pngPresent = ctx.platform.readProgramFile(referencePngFileName(kind).c_str(), png);
+        SuppliedPicture found =
+            chooseSuppliedPicture(kind, bmpPresent ? &bmp : nullptr, pngPresent ? &png : nullptr);
+        const std::string& message = found.message;
         Pictures& pictures = ctx.pictures;
-        if (present) pictures.supplied[k] = readSuppliedPicture(kind, bytes, message);
+        pictures.supplied[k] = std::move(found.picture);
+        pictures.suppliedFile[k] = found.file;
         // A file that was taken is the player's picture at the scale its size
         // names (learning never replaces it there). Start-up takes the game's
         // own size; the tracking tick moves to the scale it finds.
@@ -401,7 +405,10 @@ std::string learningStatusText(const Context& ctx) {
     if (!isTableKind(kind)) return text::PictureNoKind;
     const Pictures& pictures = ctx.pictures;
     if (pictures.source[kind] == PictureSource::Supplied)
-        return std::string(text::PictureSupplied) + referencePictureFileName(kind) + "）";
+        return std::string(text::PictureSupplied) +
+               (pictures.suppliedFile[kind].empty() ? std::string(referencePictureFileName(kind))
+                                                    : pictures.suppliedFile[kind]) +
+               "）";
     return learningLine(ctx, kind) + pauseNote(pictures.learning[kind]);
 }
 
