@@ -441,6 +441,7 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
 
     // The same locate on a copy of the whole capture area gives the same
     // result: the box holds everything the locate can read.
+    LocateOutcome outcome = LocateOutcome::OnTable;
     {
         Image whole;
         rig.desk.captureScreen(left, top, s.captureW, s.captureH, whole);
@@ -458,6 +459,7 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
         in.bandApplies = [automatic] { return automatic; };
         in.workingRadius = &radius;
         const LocateResult r = locateInBox(in);
+        outcome = r.outcome;
         FUZZ_CHECK(r.found == state.ballFound);
         FUZZ_CHECK(sameBits(radius, state.markRadius));
         if (r.outcome == LocateOutcome::OnTable) FUZZ_CHECK(got == pointed);
@@ -485,7 +487,10 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
         FUZZ_CHECK(r > -0.2f && r < at.radiusCeiling + 0.2f);
         const bool measurementFailed = r > at.radiusCeiling || r <= 0.0f;
         const bool sizeCheckFailed = rig.ui.trigger == TriggerAutomatic && !radiusInBand(kind, r, s.percent);
-        FUZZ_CHECK(measurementFailed || sizeCheckFailed);
+        // Or, in the automatic mode, the chords' centre is no ball's and no
+        // ball's outline lies around the pointer (a line, a ring, the cue).
+        const bool notRound = rig.ui.trigger == TriggerAutomatic && outcome == LocateOutcome::NotRound;
+        FUZZ_CHECK(measurementFailed || sizeCheckFailed || notRound);
     }
     return Outcome{got, state.ballFound, state.markRadius};
 }

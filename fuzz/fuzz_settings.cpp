@@ -47,7 +47,8 @@ namespace {
 
 using namespace velmora;
 
-constexpr const char* TableKeys[TableOptionCount] = {"CueLine", "CueAfter", "PotMarks", "TwoCushion", "SmartPocket"};
+constexpr const char* TableKeys[TableOptionCount] = {"CueLine",     "CueAfter", "PotMarks", "TwoCushion", "SmartPocket",
+                                                      "Kicks",       "Combos",   "BestShots", "ScratchWarn"};
 
 struct Rig {
     FakeDesktop desk{64, 64};
