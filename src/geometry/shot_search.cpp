@@ -9,17 +9,14 @@ namespace velmora {
 
 namespace {
 
+using namespace spot;
+
 constexpr double Pi = 3.14159265358979323846;
 constexpr double Tiny = 1e-9;
 constexpr double Infinite = std::numeric_limits<double>::infinity();
 // A ghost point may lie this far outside the rails and still be reached: the pixel grid.
 constexpr double RailSlack = 0.5;
 
-Spot operator-(Spot a, Spot b) { return {a.x - b.x, a.y - b.y}; }
-Spot operator+(Spot a, Spot b) { return {a.x + b.x, a.y + b.y}; }
-Spot operator*(double k, Spot a) { return {k * a.x, k * a.y}; }
-double dot(Spot a, Spot b) { return a.x * b.x + a.y * b.y; }
-double length(Spot a) { return std::sqrt(dot(a, a)); }
 double degrees(double radians) { return radians * 180.0 / Pi; }
 double angleBetween(Spot unitA, Spot unitB) { return degrees(std::acos(std::clamp(dot(unitA, unitB), -1.0, 1.0))); }
 

@@ -9,6 +9,8 @@ namespace velmora {
 
 namespace {
 
+using namespace spot;
+
 constexpr double Pi = 3.14159265358979323846;
 // Below this a length counts as none.
 constexpr double Tiny = 1e-9;
@@ -19,11 +21,6 @@ constexpr double RollShare = 2.0 / 7.0;
 // pixel grid.
 constexpr double RailSlack = 0.5;
 
-Spot operator-(Spot a, Spot b) { return {a.x - b.x, a.y - b.y}; }
-Spot operator+(Spot a, Spot b) { return {a.x + b.x, a.y + b.y}; }
-Spot operator*(double k, Spot a) { return {k * a.x, k * a.y}; }
-double dot(Spot a, Spot b) { return a.x * b.x + a.y * b.y; }
-double length(Spot a) { return std::sqrt(dot(a, a)); }
 
 // The line of a cushion's rail: a horizontal line (y = value) for top and
 // bottom, a vertical one (x = value) for left and right.

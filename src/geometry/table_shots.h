@@ -8,6 +8,7 @@
 // inside the cushions' noses (`Rails`).
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 #include "model/aim_input.h"
@@ -17,6 +18,15 @@ namespace velmora {
 struct Spot {
     double x = 0, y = 0;
 };
+
+// Spots as vectors, for the shot geometry's own arithmetic.
+namespace spot {
+inline Spot operator-(Spot a, Spot b) { return {a.x - b.x, a.y - b.y}; }
+inline Spot operator+(Spot a, Spot b) { return {a.x + b.x, a.y + b.y}; }
+inline Spot operator*(double k, Spot a) { return {k * a.x, k * a.y}; }
+inline double dot(Spot a, Spot b) { return a.x * b.x + a.y * b.y; }
+inline double length(Spot a) { return std::sqrt(dot(a, a)); }
+}  // namespace spot
 
 // The lines a rolling ball's centre reaches at each cushion.
 struct Rails {

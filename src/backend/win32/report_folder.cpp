@@ -24,12 +24,8 @@ namespace {
 
 // %LOCALAPPDATA%\Velmora\reports, or empty when the system cannot tell.
 std::wstring reportsFolder() {
-    PWSTR base = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &base)) && base)
-        folder = std::wstring(base) + L"\\Velmora";
-    CoTaskMemFree(base);
-    return folder.empty() ? folder : folder + L"\\reports";
+    const std::wstring folder = userFolder();
+    return folder.empty() ? folder : folder + L"reports";
 }
 
 bool madeOrThere(const std::wstring& folder) {
@@ -70,7 +66,7 @@ bool Win32Platform::writeReport(const std::vector<ReportFile>& files, std::strin
         where = text::ReportNoFolder;
         return false;
     }
-    const std::wstring velmora = base.substr(0, base.size() - std::wstring(L"\\reports").size());
+    const std::wstring velmora = userFolder();
     if (!madeOrThere(velmora) || !madeOrThere(base)) {
         where = text::ReportCannotCreate;
         return false;

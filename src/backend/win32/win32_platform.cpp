@@ -44,16 +44,6 @@ std::wstring settingsKeyPath() {
 // Largest per-user file read: the largest learned table is about 2.4 MB.
 constexpr LONGLONG MaxUserFileBytes = 16LL * 1024 * 1024;
 
-// %LOCALAPPDATA%\Velmora\ with a trailing separator; empty when unknown.
-// Per user and per machine: the learned tables describe this display's pixels.
-std::wstring userFolder() {
-    PWSTR base = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &base)) && base)
-        folder = std::wstring(base) + L"\\Velmora\\";
-    CoTaskMemFree(base);
-    return folder;
-}
 
 // The program names its files itself; anything that could leave the folder is
 // refused all the same.
@@ -69,6 +59,17 @@ std::wstring userFilePath(const char* name) {
 }
 
 }  // namespace
+
+// %LOCALAPPDATA%\Velmora\ with a trailing separator; empty when unknown.
+// Per user and per machine: the learned tables describe this display's pixels.
+std::wstring userFolder() {
+    PWSTR base = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &base)) && base)
+        folder = std::wstring(base) + L"\\Velmora\\";
+    CoTaskMemFree(base);
+    return folder;
+}
 
 Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance), overlay_(instance) {
     current_ = this;

@@ -31,6 +31,9 @@ struct UserFileRead {
     std::vector<uint8_t> bytes;
 };
 
+// %LOCALAPPDATA%\Velmora\ with a trailing separator; empty when unknown.
+std::wstring userFolder();
+
 class Win32Platform : public Platform {
 public:
     explicit Win32Platform(HINSTANCE instance);
