@@ -55,7 +55,7 @@ inline PixelBox locateReach(Point start, int outwardCeiling = LocateOutwardCeili
 enum class LocateOutcome : uint8_t {
     OnTable,      // the start pixel matches the empty table
     NoEdge,       // an edge scan found no edge
-    RadiusLimit,  // the radius measurement passed 50 or reached 0
+    RadiusLimit,  // the radius measurement passed its ceiling (50 at the game's own size) or reached 0
     OutOfBand,    // the measured radius failed the size check
     Found,
     NotRound,     // automatic mode: the chords' centre is no ball's and no outline is around the start

@@ -166,8 +166,6 @@ public:
         height_ = h;
         return true;
     }
-    // Exactly w x h, made anew only when the size differs.
-    bool ensure(int w, int h) { return (bits_ && width_ == w && height_ == h) || make(w, h); }
     // At least w x h; the content is not kept when it grows.
     bool atLeast(int w, int h) {
         return (bits_ && width_ >= w && height_ >= h) || make(std::max(w, width_), std::max(h, height_));

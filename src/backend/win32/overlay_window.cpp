@@ -513,7 +513,9 @@ void OverlayWindow::paint() {
             keepTicks_ = counterNow() - began;
             pending_.clear();
         }
-        // Hidden, the marks are not shown by this paint: they stay pending.
+        // Where copies leave the overlay out nothing is kept beneath, so
+        // nothing stays pending; where they show it, a hidden overlay's marks
+        // are not shown by this paint and stay pending until it is shown.
         if (!copies_.guarded()) pending_.clear();
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
     }
@@ -548,14 +550,6 @@ void OverlayWindow::recordUnderPaint(const RECT& box, uint32_t stamp) {
     GdiFlush();
     recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, screen.bits(),
                   screen.width(), stamp);
-}
-
-bool OverlayWindow::mayShowMarkAt(int x, int y) const {
-    x -= left_;
-    y -= top_;
-    if (x < onScreenBox_.left || x >= onScreenBox_.right || y < onScreenBox_.top || y >= onScreenBox_.bottom)
-        return false;
-    return onScreen_.any(static_cast<size_t>(y) * width_ + x);
 }
 
 bool OverlayWindow::showsMarkIn(int x, int y, const uint32_t* pixels, int width) const {

@@ -44,8 +44,6 @@ public:
     unsigned long long probePaints() const { return copies_.paints(); }
     unsigned long long guardSentinelPaints() const { return guardSentinels_; }
     unsigned long long guardWaits() const { return guardWaits_; }
-    // Whether screen pixel (x, y) may show one of our marks right now.
-    bool mayShowMarkAt(int x, int y) const;
     // Whether a row of `width` screen pixels read from (x, y) on, `pixels` in
     // 0x00RRGGBB, holds a colour the overlay puts on the screen at a pixel
     // where it may show a mark. When it holds none there, the window beneath

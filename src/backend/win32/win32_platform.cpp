@@ -645,7 +645,6 @@ namespace {
 
 MouseMessage mouseMessageOf(WPARAM message) {
     switch (message) {
-        case WM_MOUSEMOVE: return MouseMove;
         case WM_LBUTTONDOWN: return MouseLeftDown;
         case WM_LBUTTONUP: return MouseLeftUp;
         case WM_RBUTTONDOWN: return MouseRightDown;

@@ -198,7 +198,6 @@ void loadReferencePictures(Context& ctx) {
     }
 }
 
-const char* learnedTableFileName(TableKind kind) { return kindFacts(kind).learnedFile; }
 
 namespace {
 

@@ -73,9 +73,6 @@ constexpr int SettledCopyEvery = 4;
 // next save does not destroy it.
 constexpr const char* RefusedSuffix = ".refused";
 
-// "learned-table1.bin" .. "learned-table4.bin" for kinds 1 to 4; "" otherwise.
-const char* learnedTableFileName(TableKind kind);
-
 // Start-up, before startAimer: the picture of each kind's empty table. A
 // player's tableK.bmp beside the program that fits the kind, at the game's own
 // size or at a common display scale, is kept; at the scale its size names it
