@@ -24,6 +24,26 @@
 
 namespace velmora {
 
+// Every pixel of a circle of radius `ring` about (cx, cy), drawn by the
+// midpoint rule, handed to `visit` until it answers false; false then.
+template <typename Visit>
+bool walkRing(int cx, int cy, int ring, Visit visit) {
+    int x = ring, y = 0, err = 1 - ring;
+    while (x >= y) {
+        const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        for (const auto& q : pts)
+            if (!visit(cx + q[0], cy + q[1])) return false;
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    return true;
+}
+
 struct BallOutline {
     bool found = false;
     double x = 0, y = 0;  // the centre, window-relative
@@ -258,21 +278,12 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     {
         const int ring = static_cast<int>(std::lround(r + 2.0));
         const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
-        int x = ring, y = 0, err = 1 - ring, table = 0, all = 0;
-        while (x >= y) {
-            const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-            for (const auto& q : pts) {
-                ++all;
-                table += foreign(rx + q[0], ry + q[1]) ? 0 : 1;
-            }
-            ++y;
-            if (err < 0) {
-                err += 2 * y + 1;
-            } else {
-                --x;
-                err += 2 * (y - x) + 1;
-            }
-        }
+        int table = 0, all = 0;
+        walkRing(rx, ry, ring, [&](int px, int py) {
+            ++all;
+            table += foreign(px, py) ? 0 : 1;
+            return true;
+        });
         if (table * 5 < all * 2) return out;
     }
     // The ball's own pixels lie within a third of a pixel of the fitted rim

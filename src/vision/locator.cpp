@@ -208,20 +208,8 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     // two pixels outside the measured rim; a radius measured short of the band
     // is taken at its upper bound, as the centre may lie a pixel off the ball's.
     const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
-    int x = ring, y = 0, err = 1 - ring;
-    while (x >= y) {
-        const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-        for (const auto& q : pts)
-            if (!cmp.matches(c.x + q[0], c.y + q[1])) return Sureness::Crowded;
-        ++y;
-        if (err < 0) {
-            err += 2 * y + 1;
-        } else {
-            --x;
-            err += 2 * (y - x) + 1;
-        }
-    }
-    return Sureness::Lone;
+    return walkRing(c.x, c.y, ring, [&](int px, int py) { return cmp.matches(px, py); }) ? Sureness::Lone
+                                                                                      : Sureness::Crowded;
 }
 
 // The second look's outline of the ball at the start pixel.
