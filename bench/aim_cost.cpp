@@ -179,7 +179,7 @@ int wmain(int argc, wchar_t** argv) {
 
     const int left = rect.left, top = rect.top;
     const Point onBall{left + ball.x, top + ball.y};
-    const PixelBox box = captureBoxFor(state, ball);
+    const Box box = captureBoxFor(state, ball);
     Dib boxDib(box.width(), box.height());
     Dib wholeDib(state.gameWindow.width, state.gameWindow.height);
 

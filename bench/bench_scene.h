@@ -156,13 +156,13 @@ struct Scene {
         pictures.reference[kind] = reference;
         desk.shown = capture;
         // The game window itself, which an aim looks for before it copies.
-        desk.addWindow(1, desk.gameTitle, WindowRect{0, 0, reference.width, reference.height});
+        desk.addWindow(1, desk.gameTitle, Box{0, 0, reference.width, reference.height});
         for (int s = 1; s <= 6; ++s) {
             state.geometry.pocketX[s] = kindFacts(kind).pocketX[s];
             state.geometry.pocketY[s] = kindFacts(kind).pocketY[s];
         }
         // The game window itself: an aim checks that it is still there.
-        desk.addWindow(state.gameWindow.processId, desk.gameTitle, WindowRect{0, 0, reference.width, reference.height});
+        desk.addWindow(state.gameWindow.processId, desk.gameTitle, Box{0, 0, reference.width, reference.height});
     }
 };
 

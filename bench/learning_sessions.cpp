@@ -138,7 +138,7 @@ Image paintFrame(const Image& empty, const std::vector<SessionBall>& balls) {
 bool aimWith(TableKind kind, const Image& reference, const Image& capture, int mode, Point pointed, Point& cursor) {
     Scene s(kind, reference, capture);
     s.desk.addWindow(s.state.gameWindow.processId, s.desk.gameTitle,
-                     WindowRect{0, 0, reference.width, reference.height});
+                     Box{0, 0, reference.width, reference.height});
     s.ui.trigger = mode;
     s.desk.cursor = pointed;
     s.desk.lastCursor = Point{-1, -1};

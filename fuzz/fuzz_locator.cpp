@@ -213,7 +213,7 @@ public:
 
     void captureScreen(int left, int top, int w, int h, Image& into) override {
         ++captures;
-        lastCapture = WindowRect{left, top, left + w, top + h};
+        lastCapture = Box{left, top, left + w, top + h};
         if (onCapture) onCapture();
         if (into.width != w || into.height != h) into = Image(w < 0 ? 0 : w, h < 0 ? 0 : h);
         const int from = std::clamp(-left, 0, into.width);                  // first column on the screen
@@ -234,20 +234,20 @@ public:
 };
 
 // Window-relative pixels, right and bottom exclusive, that a shape paints.
-PixelBox extentOf(const Shape& sh) {
+Box extentOf(const Shape& sh) {
     const int x0 = static_cast<int>(std::floor(sh.x));
     const int y0 = static_cast<int>(std::floor(sh.y));
     switch (sh.type) {
         case ShapeType::Disc:
         case ShapeType::Ring:
-            return PixelBox{static_cast<int>(std::floor(sh.x - sh.r)), static_cast<int>(std::floor(sh.y - sh.r)),
+            return Box{static_cast<int>(std::floor(sh.x - sh.r)), static_cast<int>(std::floor(sh.y - sh.r)),
                             static_cast<int>(std::ceil(sh.x + sh.r)) + 1, static_cast<int>(std::ceil(sh.y + sh.r)) + 1};
-        case ShapeType::Rect: return PixelBox{x0, y0, x0 + sh.w / 3, y0 + sh.h / 3};
-        case ShapeType::HLine: return PixelBox{x0, y0, x0 + sh.w, y0 + 1};
-        case ShapeType::VLine: return PixelBox{x0, y0, x0 + 1, y0 + sh.h};
+        case ShapeType::Rect: return Box{x0, y0, x0 + sh.w / 3, y0 + sh.h / 3};
+        case ShapeType::HLine: return Box{x0, y0, x0 + sh.w, y0 + 1};
+        case ShapeType::VLine: return Box{x0, y0, x0 + 1, y0 + sh.h};
         case ShapeType::Count: break;
     }
-    return PixelBox{};
+    return Box{};
 }
 
 // The scene painted once: the empty table and the shapes over it,
@@ -255,23 +255,23 @@ PixelBox extentOf(const Shape& sh) {
 // (the screen around it is background).
 struct Painted {
     Image reference;
-    PixelBox box;  // where the canvas lies in the window
+    Box box;  // where the canvas lies in the window
     Image canvas;
 
-    static PixelBox boxOf(const Scene& s) {
-        PixelBox b{0, 0, s.refW, s.refH};
+    static Box boxOf(const Scene& s) {
+        Box b{0, 0, s.refW, s.refH};
         for (const Shape& sh : s.shapes) {
-            const PixelBox e = extentOf(sh);
+            const Box e = extentOf(sh);
             if (e.empty()) continue;
             if (b.empty()) {
                 b = e;
                 continue;
             }
-            b = PixelBox{std::min(b.left, e.left), std::min(b.top, e.top), std::max(b.right, e.right),
+            b = Box{std::min(b.left, e.left), std::min(b.top, e.top), std::max(b.right, e.right),
                          std::max(b.bottom, e.bottom)};
         }
-        if (b.empty()) return PixelBox{};
-        return PixelBox{std::max(b.left, CanvasFrom), std::max(b.top, CanvasFrom),
+        if (b.empty()) return Box{};
+        return Box{std::max(b.left, CanvasFrom), std::max(b.top, CanvasFrom),
                         std::min(b.right, CanvasFrom + CanvasSide), std::min(b.bottom, CanvasFrom + CanvasSide)};
     }
 
@@ -428,7 +428,7 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
     const int wx = pointed.x - left;
     const int wy = pointed.y - top;
     // Only the box the locate can read was copied, clipped to the capture area.
-    const PixelBox reach = locateReach(Point{wx, wy}, at.outwardCeiling, at.radiusCeiling);
+    const Box reach = locateReach(Point{wx, wy}, at.outwardCeiling, at.radiusCeiling);
     const Point origin = rig.pictures.captureOrigin;
     const int boxW = std::max(0, std::min<int>(reach.right, s.captureW) - std::max(reach.left, 0));
     const int boxH = std::max(0, std::min<int>(reach.bottom, s.captureH) - std::max(reach.top, 0));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/box.h"
 #include "platform/image.h"
 #include "platform/overlay_copies.h"
 
@@ -15,10 +16,6 @@ struct Point {
     int32_t x = 0;
     int32_t y = 0;
     bool operator==(const Point& o) const { return x == o.x && y == o.y; }
-};
-
-struct WindowRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
 using WindowHandle = uintptr_t;
@@ -97,7 +94,7 @@ public:
     virtual uint32_t windowProcessId(WindowHandle w) = 0;  // 0 for no window
     // Visits every top-level window in the system's order; returns when all were visited.
     virtual void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) = 0;
-    virtual WindowRect windowRect(WindowHandle w) = 0;  // all zero for no window
+    virtual Box windowRect(WindowHandle w) = 0;  // all zero for no window
     // A point of the coordinates windowRect reported for the window, in screen
     // pixels. Before Windows 8.1, with desktop composition on, the system may
     // report a window it stretches for the display's scale in logical

@@ -113,7 +113,8 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
     out.count = 0;
     out.cue = -1;
     out.scanned = false;
-    if (!(in.radius >= 1.0f) || in.right < in.left || in.bottom < in.top) return;
+    const Box& c = in.cloth;
+    if (!(in.radius >= 1.0f) || c.empty()) return;
     const Compare cmp{capture, reference};
     auto foreignAt = [&cmp](int x, int y) { return cmp.foreign(x, y); };
     const int reach = static_cast<int>(std::ceil(2.0 * (in.radius + 1.0))) + 3;
@@ -133,10 +134,10 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
     };
 
     // The grid is centred on the cloth, so both margins are alike.
-    const int x0 = in.left + ((in.right - in.left) % step) / 2;
-    const int y0 = in.top + ((in.bottom - in.top) % step) / 2;
-    for (int y = y0; y <= in.bottom; y += step)
-        for (int x = x0; x <= in.right; x += step) {
+    const int x0 = c.left + ((c.width() - 1) % step) / 2;
+    const int y0 = c.top + ((c.height() - 1) % step) / 2;
+    for (int y = y0; y < c.bottom; y += step)
+        for (int x = x0; x < c.right; x += step) {
             if (!cmp.foreign(x, y) || near(x, y, taken)) continue;
             Centre c = chordCentre(cmp, x, y, d0, ceiling);
             if (!c.found || !oneBall(cmp, c, d0)) {

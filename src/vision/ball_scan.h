@@ -14,13 +14,13 @@
 #include <cstdint>
 
 #include "model/state.h"
+#include "platform/box.h"
 #include "platform/image.h"
 
 namespace velmora {
 
 struct BallScanInput {
-    // The cloth: window-relative pixels, both ends included. Probes stay inside.
-    int left = 0, top = 0, right = -1, bottom = -1;
+    Box cloth;                   // window-relative; probes stay inside
     float radius = 0;            // the kind's ball radius
     uint32_t cueColour = 0;      // 0x00BBGGRR
     int cueTolerance = 0;        // per channel, either way

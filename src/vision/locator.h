@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "model/kinds.h"
+#include "platform/box.h"
 #include "platform/image.h"
 #include "platform/platform.h"
 
@@ -27,27 +28,18 @@ constexpr int LocateOutwardCeiling = 50;
 constexpr int LocateInwardFloor = 1;
 constexpr float LocateRadiusCeiling = 50.0f;
 
-// A window-relative rectangle, right and bottom exclusive.
-struct PixelBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    int width() const { return right > left ? right - left : 0; }
-    int height() const { return bottom > top ? bottom - top : 0; }
-    bool empty() const { return width() == 0 || height() == 0; }
-    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
-};
-
 // Every position a locate from `start` can probe: the horizontal scans reach
 // the outward ceiling c either side of it and the vertical ones c above and
 // below; the vertical scans and the radius row run through the chord's
 // midpoint, at most (c - 1) / 2 from the start (edge distances lie in 2..c),
 // and the radius is measured to its right out to the radius ceiling (the
 // nearest pixel of its last step). 50 and 50.0 at the game's own size.
-inline PixelBox locateReach(Point start, int outwardCeiling = LocateOutwardCeiling,
+inline Box locateReach(Point start, int outwardCeiling = LocateOutwardCeiling,
                             float radiusCeiling = LocateRadiusCeiling) {
     const int shift = (outwardCeiling - 1) / 2;
     const int radiusReach = static_cast<int>(std::ceil(radiusCeiling));
     const int right = shift + (outwardCeiling > radiusReach ? outwardCeiling : radiusReach);
-    return PixelBox{start.x - outwardCeiling, start.y - outwardCeiling, start.x + right + 1,
+    return Box{start.x - outwardCeiling, start.y - outwardCeiling, start.x + right + 1,
                     start.y + outwardCeiling + 1};
 }
 

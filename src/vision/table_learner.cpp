@@ -38,17 +38,17 @@ TableLearner::TableLearner(TableKind kind, int percent) {
         minY = std::min<int>(minY, pocketY_[slot]);
         maxY = std::max<int>(maxY, pocketY_[slot]);
     }
-    playing_.x0 = std::max(0, minX + PlayingAreaShrink);
-    playing_.y0 = std::max(0, minY + PlayingAreaShrink);
-    playing_.x1 = std::min(width_, maxX - PlayingAreaShrink + 1);
-    playing_.y1 = std::min(height_, maxY - PlayingAreaShrink + 1);
-    if (playing_.x1 < playing_.x0) playing_.x1 = playing_.x0;
-    if (playing_.y1 < playing_.y0) playing_.y1 = playing_.y0;
+    playing_.left = std::max(0, minX + PlayingAreaShrink);
+    playing_.top = std::max(0, minY + PlayingAreaShrink);
+    playing_.right = std::min(width_, maxX - PlayingAreaShrink + 1);
+    playing_.bottom = std::min(height_, maxY - PlayingAreaShrink + 1);
+    if (playing_.right < playing_.left) playing_.right = playing_.left;
+    if (playing_.bottom < playing_.top) playing_.bottom = playing_.top;
 
     counts_ = learner::CaptureCounts(width_, height_);
 }
 
-bool TableLearner::addCapture(const Image& capture, const std::vector<WindowRect>& hidden) {
+bool TableLearner::addCapture(const Image& capture, const std::vector<Box>& hidden) {
     if (!counts_.add(capture, hidden, playing_)) return false;
     cached_ = false;
     return true;
@@ -59,9 +59,9 @@ bool TableLearner::addCapture(const Image& capture, const std::vector<WindowRect
 TableLearner::Analysis TableLearner::analyse() const {
     Analysis out;
     if (counts_.window() < MinCaptures) return out;
-    const learner::Area& a = playing_;
-    for (int y = a.y0; y < a.y1; ++y) {
-        for (int x = a.x0; x < a.x1; ++x) {
+    const Box& a = playing_;
+    for (int y = a.top; y < a.bottom; ++y) {
+        for (int x = a.left; x < a.right; ++x) {
             const size_t p = static_cast<size_t>(y) * width_ + x;
             if (counts_.settled(p)) ++out.settledInArea;
             if (counts_.unseen(p)) ++out.unseenInArea;
@@ -141,7 +141,7 @@ bool TableLearner::settled() const {
 
 int TableLearner::unseenPixels() const { return static_cast<int>(analysis().unseenInArea); }
 
-bool TableLearner::wouldSeeUnseen(const std::vector<WindowRect>& hidden) const {
+bool TableLearner::wouldSeeUnseen(const std::vector<Box>& hidden) const {
     if (unseenPixels() == 0) return false;
     return counts_.wouldSeeUnseen(hidden, playing_);
 }

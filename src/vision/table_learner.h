@@ -81,7 +81,7 @@ public:
     // windows above the game, right and bottom exclusive), are not observed.
     // Returns false when the capture is not counted: it shows the same moment
     // as the previous counted one, or it observes nothing of the model.
-    bool addCapture(const Image& capture, const std::vector<WindowRect>& hidden = {});
+    bool addCapture(const Image& capture, const std::vector<Box>& hidden = {});
 
     // Distinct captures counted so far (for the status line).
     int acceptedCaptures() const { return counts_.accepted(); }
@@ -96,7 +96,7 @@ public:
     int unseenPixels() const;
     // Whether a capture with these windows above the game (as for addCapture)
     // would show some of those pixels.
-    bool wouldSeeUnseen(const std::vector<WindowRect>& hidden) const;
+    bool wouldSeeUnseen(const std::vector<Box>& hidden) const;
     // Resting balls found in the learned picture, whose place holds cloth.
     int restingBalls() const;
     // Where they are: the circle fitted to each one's edge.
@@ -146,7 +146,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     double ballRadius_ = 0.0;
-    learner::Area playing_;
+    Box playing_;
 
     // What the captures showed: the learner's whole state.
     learner::CaptureCounts counts_;

@@ -12,7 +12,7 @@ namespace velmora {
 FakeDesktop::FakeDesktop(int screenWidth, int screenHeight, uint32_t fill)
     : screen(screenWidth, screenHeight, fill), gameTitle(text::GameTitle) {}
 
-WindowHandle FakeDesktop::addWindow(uint32_t processId, const std::string& title, WindowRect rect) {
+WindowHandle FakeDesktop::addWindow(uint32_t processId, const std::string& title, Box rect) {
     FakeWindow w;
     w.handle = nextHandle_++;
     w.processId = processId;
@@ -72,15 +72,15 @@ int32_t scaled(int32_t v, int from, int to) {
 
 }  // namespace
 
-WindowRect FakeDesktop::windowRect(WindowHandle h) {
+Box FakeDesktop::windowRect(WindowHandle h) {
     for (const FakeWindow& w : windows) {
         if (w.handle != h) continue;
         if (w.logicalAtPercent == 0) return w.rect;
         const int p = w.logicalAtPercent;
-        return WindowRect{scaled(w.rect.left, p, 100), scaled(w.rect.top, p, 100), scaled(w.rect.right, p, 100),
+        return Box{scaled(w.rect.left, p, 100), scaled(w.rect.top, p, 100), scaled(w.rect.right, p, 100),
                           scaled(w.rect.bottom, p, 100)};
     }
-    return WindowRect{};
+    return Box{};
 }
 
 Point FakeDesktop::logicalToPhysical(WindowHandle h, Point p) {
@@ -192,7 +192,7 @@ uint32_t FakeDesktop::screenPixel(int x, int y) {
 
 void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
     ++captures;
-    lastCapture = WindowRect{left, top, left + w, top + h};
+    lastCapture = Box{left, top, left + w, top + h};
     if (onCapture) onCapture();
     if (into.width != w || into.height != h) into = Image(w < 0 ? 0 : w, h < 0 ? 0 : h);
     bool meetsMarks = false;
@@ -304,7 +304,7 @@ void FakeDesktop::showOverlay() {
 }
 
 void FakeDesktop::placeOverlay(int left, int top, int width, int height) {
-    const WindowRect rect{left, top, left + width, top + height};
+    const Box rect{left, top, left + width, top + height};
     if (rect.left != overlayRect.left || rect.top != overlayRect.top || rect.right != overlayRect.right ||
         rect.bottom != overlayRect.bottom) {
         ++overlayChangeCount;
@@ -321,7 +321,7 @@ void FakeDesktop::placeOverlay(int left, int top, int width, int height) {
                 surface.set(i, j, overlaySurface.pixels[static_cast<size_t>(j) * overlaySurface.width + i]);
         overlaySurface = surface;
         markColours.resize(surface.width, surface.height);
-        overlayRect = WindowRect{left, top, left + surface.width, top + surface.height};
+        overlayRect = Box{left, top, left + surface.width, top + surface.height};
         noteShownMarks();
     }
     overlayRect = rect;

@@ -17,7 +17,7 @@ struct FakeWindow {
     WindowHandle handle = 0;
     uint32_t processId = 0;
     std::string title;
-    WindowRect rect;
+    Box rect;
     bool shown = true;  // visible and not minimised
     bool minimised = false;  // as the system tells it, wherever the rectangle lies
     // Not 0: the system reports the rectangle in logical coordinates, the
@@ -115,7 +115,7 @@ public:
     static uint32_t toneMap(uint32_t colour);
 
     // Adds a top-level window; returns its handle.
-    WindowHandle addWindow(uint32_t processId, const std::string& title, WindowRect rect);
+    WindowHandle addWindow(uint32_t processId, const std::string& title, Box rect);
     // Paints an image onto the screen at (x, y).
     void paint(const Image& image, int x, int y);
     void setStoredText(const std::string& key, const std::string& value);
@@ -124,7 +124,7 @@ public:
     std::vector<OverlayOp> overlayLog;
     bool overlayCreated = false;
     bool overlayVisible = false;
-    WindowRect overlayRect;
+    Box overlayRect;
     std::map<int, bool> timers;  // enabled state per TimerId
     std::map<int, int> hotkeys;  // registered id -> virtual key
     bool hookInstalled = false;
@@ -139,7 +139,7 @@ public:
     MessageAnswer nextAnswer = MessageAnswer::Ok;
     std::vector<Point> cursorMoves;
     int captures = 0;
-    WindowRect lastCapture;  // the screen rectangle of the last capture
+    Box lastCapture;  // the screen rectangle of the last capture
     int yields = 0;
     int windowSearches = 0;  // findGameWindow calls
     int dpiQueries = 0;      // windowDpi calls
@@ -175,7 +175,7 @@ public:
     WindowHandle findGameWindow() override;
     uint32_t windowProcessId(WindowHandle w) override;
     void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) override;
-    WindowRect windowRect(WindowHandle w) override;
+    Box windowRect(WindowHandle w) override;
     Point logicalToPhysical(WindowHandle w, Point p) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;

@@ -384,7 +384,7 @@ TEST(AimBallLocator, MatchesReferenceComparesCaptureAndReferenceInTheWindowFrame
 // The box a locate copies: the start's neighbourhood out to the scan limits
 // and the radius row, clipped to the window's capture area.
 TEST(AimBallLocator, CapturesOnlyTheBoxTheLocateCanRead) {
-    struct Case { Point start; PixelBox box; };
+    struct Case { Point start; Box box; };
     const Case cases[] = {
         {{300, 200}, {250, 150, 375, 251}},
         {{10, 20}, {0, 0, 85, 71}},            // clipped at the window's top-left corner
@@ -396,7 +396,7 @@ TEST(AimBallLocator, CapturesOnlyTheBoxTheLocateCanRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.start.x << "," << c.start.y);
         AimFixture f;
-        const PixelBox box = captureBoxFor(f.state, c.start);
+        const Box box = captureBoxFor(f.state, c.start);
         EXPECT_EQ(box.left, c.box.left);
         EXPECT_EQ(box.top, c.box.top);
         EXPECT_EQ(box.right, c.box.right);

@@ -57,7 +57,7 @@ struct AimFixture {
         // The window itself on the desktop: the engine looks for it before it
         // moves the cursor.
         desk.windows.clear();
-        desk.addWindow(state.gameWindow.processId, desk.gameTitle, WindowRect{left, top, left + w, top + h});
+        desk.addWindow(state.gameWindow.processId, desk.gameTitle, Box{left, top, left + w, top + h});
         pictures.reference[kind] = clothImage(w, h);
         desk.paint(pictures.reference[kind], left, top);
     }

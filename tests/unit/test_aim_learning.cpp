@@ -71,7 +71,7 @@ struct Rig {
     uint64_t seed = 1;
 
     Rig() {
-        desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600});
+        desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
         desk.paint(table, L, T);
         desk.cursor = Point{990, 690};  // off the table: no aim
     }
@@ -184,7 +184,7 @@ TEST_P(LearningConditions, CapturesOnlyTheRecognisedTableAtRest) {
     }
 }
 
-void resize(Rig& r, int w, int h) { r.desk.windows[0].rect = WindowRect{L, T, L + w, T + h}; }
+void resize(Rig& r, int w, int h) { r.desk.windows[0].rect = Box{L, T, L + w, T + h}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LearningConditions,
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConditionCase{"window_narrower_than_the_picture", [](Rig& r) { resize(r, 799, 600); }, false},
         ConditionCase{"game_minimised",
                       [](Rig& r) {
-                          r.desk.windows[0].rect = WindowRect{-32000, -32000, -31840, -31970};
+                          r.desk.windows[0].rect = Box{-32000, -32000, -31840, -31970};
                           r.desk.windows[0].minimised = true;
                       },
                       false},
@@ -362,7 +362,7 @@ TEST(Learning, ASettledModelCountsEveryFewChangedMomentsUnlessTheyShowWhatWasHid
     // A model that settled with a window over part of the table: while the
     // window stays, what it covers cannot be learned anyway.
     Rig covered;
-    covered.desk.addWindow(77, "chat", WindowRect{L + 300, T + 250, L + 600, T + 500});
+    covered.desk.addWindow(77, "chat", Box{L + 300, T + 250, L + 600, T + 500});
     std::rotate(covered.desk.windows.begin(), covered.desk.windows.end() - 1, covered.desk.windows.end());
     covered.start();
     ASSERT_GT(covered.learnUntilLearned(), 0);
@@ -381,7 +381,7 @@ TEST(Learning, APausedStepLooksAtTheWholeTableAgainThoughNoRowChanged) {
     r.newMoment();
     r.tick();
     const Image asCopied = r.desk.screen;
-    const WindowRect over{L, T + 60, L + 800, T + 440};
+    const Box over{L, T + 60, L + 800, T + 440};
     r.desk.addWindow(77, "chat", over);
     std::rotate(r.desk.windows.begin(), r.desk.windows.end() - 1, r.desk.windows.end());
     for (int y = over.top; y < over.bottom; ++y)
@@ -589,7 +589,7 @@ TEST(Learning, ASavedFileThatDoesNotLoadIsKeptAsideToldAndReplaced) {
 TEST(Learning, WindowsAboveTheGameAreNeverLearned) {
     struct Case {
         const char* what;
-        WindowRect rect;  // window-relative
+        Box rect;  // window-relative
         bool shown, above, pauses;
     };
     const Case cases[] = {
@@ -601,7 +601,7 @@ TEST(Learning, WindowsAboveTheGameAreNeverLearned) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Rig r;
-        const WindowRect screenRect{L + c.rect.left, T + c.rect.top, L + c.rect.right, T + c.rect.bottom};
+        const Box screenRect{L + c.rect.left, T + c.rect.top, L + c.rect.right, T + c.rect.bottom};
         const WindowHandle w = r.desk.addWindow(77, "chat", screenRect);
         if (c.above) std::rotate(r.desk.windows.begin(), r.desk.windows.end() - 1, r.desk.windows.end());
         r.desk.windows[c.above ? 0 : 1].shown = c.shown;
@@ -657,7 +657,7 @@ TEST(Learning, ACopyThatIsNotTheRecognisedTableInPlaceIsNotCounted) {
         const char* note;
     };
     const Case cases[] = {
-        {"moved", [](Rig& r) { r.desk.windows[0].rect = WindowRect{L + 5, T, L + 805, T + 600}; }, "，暂停：游戏窗口正在移动"},
+        {"moved", [](Rig& r) { r.desk.windows[0].rect = Box{L + 5, T, L + 805, T + 600}; }, "，暂停：游戏窗口正在移动"},
         {"another layout", [](Rig& r) { r.desk.screen.set(L + KindProbe.x, T + KindProbe.y, ColourSnookerOriginal); },
          "，暂停：画面不是该球台"},
     };
@@ -676,7 +676,7 @@ TEST(Learning, ACopyThatIsNotTheRecognisedTableInPlaceIsNotCounted) {
         r.desk.onCapture = nullptr;
         EXPECT_EQ(r.model()->acceptedCaptures(), before);
         EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 18%，3 次）" + std::string(c.note));
-        r.desk.windows[0].rect = WindowRect{L, T, L + 800, T + 600};
+        r.desk.windows[0].rect = Box{L, T, L + 800, T + 600};
         r.newMoment();
         r.tick();
         EXPECT_EQ(r.model()->acceptedCaptures(), before + 1);

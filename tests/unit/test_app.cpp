@@ -224,7 +224,7 @@ TEST(AppEvents, ReachTheirRules) {
     // Timer1: the tracking tick.
     r.app.onTimer(TimerId::Timer1);
     EXPECT_EQ(r.ui.statusText, text::StatusNotRunning);
-    r.desk.addWindow(4242, text::GameTitle, WindowRect{100, 50, 900, 650});
+    r.desk.addWindow(4242, text::GameTitle, Box{100, 50, 900, 650});
     r.app.onTimer(TimerId::Timer1);
     EXPECT_EQ(r.app.state().gameWindow.processId, 4242u);
     EXPECT_TRUE(r.desk.timerEnabled(TimerId::Tzd));

@@ -233,7 +233,7 @@ struct ScaledGame {
         const Image shown = stretchSmooth(window, percent);
         desk.screen = Image(desk.screen.width, desk.screen.height, 0x202020);
         desk.paint(shown, left, top);
-        const WindowRect rect{left, top, left + shown.width, top + shown.height};
+        const Box rect{left, top, left + shown.width, top + shown.height};
         if (game == 0)
             game = desk.addWindow(GamePid, text::GameTitle, rect);
         else
@@ -293,7 +293,7 @@ TEST(TrackingAtAScale, ARectangleReportedInLogicalCoordinatesIsTakenInPixels) {
         g.top = 150;
         g.show(c.kind, c.percent);
         g.desk.windows.back().logicalAtPercent = c.percent;
-        const WindowRect reported = g.desk.windowRect(g.game);
+        const Box reported = g.desk.windowRect(g.game);
         ASSERT_EQ(reported.right - reported.left, kindFacts(c.kind).width == 800 ? 800 : 1024);
         ASSERT_EQ(reported.left, g.left * 100 / c.percent);
 
@@ -314,7 +314,7 @@ TEST(TrackingAtAScale, AStretchedWindowIsFollowedPastHelperWindowsThatDoNotQuali
     ScaledGame g;
     g.state.scaleAdviceGiven = true;
     // A helper window of the game process comes first in the enumeration.
-    g.desk.addWindow(GamePid, "", WindowRect{5, 5, 5 + 160, 5 + 24});
+    g.desk.addWindow(GamePid, "", Box{5, 5, 5 + 160, 5 + 24});
     g.show(PoolOriginal, 125);
     trackingTick(g.ctx);
     EXPECT_EQ(g.state.gameWindow.left, g.left);
@@ -617,7 +617,7 @@ struct LearningRig {
         const Image shown = stretchSmooth(window, 125);
         desk.paint(shown, left, top);
         if (desk.windows.empty()) {
-            desk.addWindow(GamePid, text::GameTitle, WindowRect{left, top, left + shown.width, top + shown.height});
+            desk.addWindow(GamePid, text::GameTitle, Box{left, top, left + shown.width, top + shown.height});
             desk.windows.back().logicalAtPercent = logicalAt;
         }
     }

@@ -144,7 +144,7 @@ TEST(HotkeyAimKeys, DoNothingOnceTheGameWindowIsGone) {
              trackingTick(s.ctx);
          }},
         {"started again as another process",
-         [](Scene& s) { s.desk.windows[0] = FakeWindow{7, GamePid + 1, text::GameTitle, WindowRect{0, 0, 800, 600}}; }},
+         [](Scene& s) { s.desk.windows[0] = FakeWindow{7, GamePid + 1, text::GameTitle, Box{0, 0, 800, 600}}; }},
     };
     for (const Gone& way : ways) {
         for (int id = 2; id <= 7; ++id) {  // F3 to F8

@@ -28,7 +28,7 @@ struct Scene {
 
     Scene() {
         state.geometry.ballRadius[SnookerOriginal] = 10.2f;
-        desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600});
+        desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
         desk.paint(Image(800, 600, Cloth), L, T);
         desk.screen.set(L + KindProbe.x, T + KindProbe.y, ColourSnookerOriginal);
         pictures.reference[SnookerOriginal] = Image(800, 462, Cloth);

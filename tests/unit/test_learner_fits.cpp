@@ -151,28 +151,28 @@ uint32_t lighting(int x, int y) {
 // The cloth's samples as the learner gathers them: every Step-th row and
 // column, `colour` deciding what each one learned (0: not settled).
 template <typename F>
-ClothSamples samplesOf(const Area& a, F colour) {
+ClothSamples samplesOf(const Box& a, F colour) {
     ClothSamples s;
-    for (int y = a.y0; y < a.y1; y += ClothSamples::Step) {
+    for (int y = a.top; y < a.bottom; y += ClothSamples::Step) {
         s.rows.emplace_back(y, s.samples.size());
-        for (int x = a.x0; x < a.x1; x += ClothSamples::Step) {
+        for (int x = a.left; x < a.right; x += ClothSamples::Step) {
             const uint32_t c = colour(x, y);
             if (c != 0) s.samples.push_back(ClothSamples::Sample{x, c});
         }
     }
-    s.rows.emplace_back(a.y1, s.samples.size());
+    s.rows.emplace_back(a.bottom, s.samples.size());
     return s;
 }
 
-int largestMiss(const Area& a, const Surface& s) {
+int largestMiss(const Box& a, const Surface& s) {
     int worst = 0;
-    for (int y = a.y0; y < a.y1; ++y)
-        for (int x = a.x0; x < a.x1; ++x) worst = std::max(worst, channelDistance(s.at(x, y), lighting(x, y)));
+    for (int y = a.top; y < a.bottom; ++y)
+        for (int x = a.left; x < a.right; ++x) worst = std::max(worst, channelDistance(s.at(x, y), lighting(x, y)));
     return worst;
 }
 
 TEST(LearnerClothSurface, GivesBackTheLightingUnderBallsAndLines) {
-    const Area a{10, 20, 131, 101};
+    const Box a{10, 20, 131, 101};
     {
         const ClothFit fit = fitCloth(a, samplesOf(a, lighting));
         ASSERT_TRUE(fit.surface.valid);
@@ -180,7 +180,7 @@ TEST(LearnerClothSurface, GivesBackTheLightingUnderBallsAndLines) {
         EXPECT_EQ(fit.tolerance, 6);  // no grain: the least tolerance
         // Along a row the surface is the same as at each pixel.
         const Surface::Row row = fit.surface.row(57);
-        for (int x = a.x0; x < a.x1; ++x) EXPECT_EQ(row.at(x), fit.surface.at(x, 57)) << x;
+        for (int x = a.left; x < a.right; ++x) EXPECT_EQ(row.at(x), fit.surface.at(x, 57)) << x;
     }
     {
         // Two white balls, a black line and an unsettled patch: the cloth under them is still the lighting.
@@ -210,11 +210,11 @@ TEST(LearnerClothSurface, GivesBackTheLightingUnderBallsAndLines) {
 
 TEST(LearnerClothSurface, TooLittleSettledClothFitsNothing) {
     // Fewer samples than 20 a term, or an area too thin to span.
-    const Area small{0, 0, 40, 40};  // 14 x 14 samples
+    const Box small{0, 0, 40, 40};  // 14 x 14 samples
     EXPECT_FALSE(fitCloth(small, samplesOf(small, lighting)).surface.valid);
-    const Area thin{0, 0, 1, 900};
+    const Box thin{0, 0, 1, 900};
     EXPECT_FALSE(fitCloth(thin, samplesOf(thin, lighting)).surface.valid);
-    const Area wide{10, 20, 131, 101};
+    const Box wide{10, 20, 131, 101};
     EXPECT_FALSE(fitCloth(wide, samplesOf(wide, [](int, int) { return 0u; })).surface.valid);
 }
 

@@ -186,7 +186,7 @@ Outcome playSession(FakeDesktop& desk) {
     FakeMainWindow ui;
     ui.trigger = TriggerHotkey;
     const Image table = renderEmptyTable(Kind);
-    desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600});
+    desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
     desk.paint(table, L, T);
     desk.cursor = Point{990, 690};
     App app(desk, ui);

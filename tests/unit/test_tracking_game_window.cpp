@@ -23,7 +23,7 @@ struct Rig {
     Context ctx{state, desk, ui, pictures};
 };
 
-WindowRect rectOf(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
+Box rectOf(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
 void expectRect(const GameWindow& gw, int left, int top, int width, int height) {
     EXPECT_EQ(gw.left, left);
@@ -59,7 +59,7 @@ TEST(TrackingTick, GameMinimised) {
     Rig r;
     r.state.gameWindow = GameWindow{0, 10, 20, 800, 600};
     r.desk.setTimer(TimerId::Tzd, true);
-    r.desk.addWindow(GamePid, text::GameTitle, WindowRect{-32000, -32000, -31840, -31973});
+    r.desk.addWindow(GamePid, text::GameTitle, Box{-32000, -32000, -31840, -31973});
     r.desk.windows[0].minimised = true;
     r.state.currentKind = PoolOriginal;
     r.state.geometry.pocketX[1] = 56;
@@ -93,7 +93,7 @@ TEST(TrackingTick, GameShownEnablesAimTrackingAndFollowsTheWindow) {
     EXPECT_EQ(r.desk.overlayRect.top, 84);
 
     // Minimised afterwards: Tzd goes off again.
-    r.desk.windows[0].rect = WindowRect{-32000, -32000, -31840, -31973};
+    r.desk.windows[0].rect = Box{-32000, -32000, -31840, -31973};
     r.desk.windows[0].minimised = true;
     trackingTick(r.ctx);
     EXPECT_FALSE(r.desk.timerEnabled(TimerId::Tzd));
@@ -105,12 +105,12 @@ TEST(TrackingTick, GameShownEnablesAimTrackingAndFollowsTheWindow) {
 TEST(TrackingTick, MinimisedIsAskedOfTheSystemNotReadFromTheRectangle) {
     struct Case {
         const char* name;
-        WindowRect rect;
+        Box rect;
         bool minimised;
         bool tracked;
     } const cases[] = {
         {"minimised, rectangle on the desktop", rectOf(112, 84, 160, 27), true, false},
-        {"minimised at -32000", WindowRect{-32000, -32000, -31840, -31973}, true, false},
+        {"minimised at -32000", Box{-32000, -32000, -31840, -31973}, true, false},
         {"shown, parked at -32000", rectOf(-32000, 84, 800, 629), false, true},
         {"shown", rectOf(112, 84, 800, 629), false, true},
     };
@@ -126,14 +126,14 @@ TEST(TrackingTick, MinimisedIsAskedOfTheSystemNotReadFromTheRectangle) {
 
 struct W {
     uint32_t pid;
-    WindowRect rect;
+    Box rect;
     bool titled;
 };
 
 struct ScanCase {
     const char* name;
     std::vector<W> windows;
-    WindowRect expected;
+    Box expected;
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
@@ -201,7 +201,7 @@ TEST(ReadWindowRect, NegativeCoordinatesCarryTheirSign) {
 
 TEST(ReadWindowRect, OutOfRangeRectangleSaturates) {
     Rig r;
-    const WindowHandle w = r.desk.addWindow(GamePid, text::GameTitle, WindowRect{-40000, 70000, 40000, 70100});
+    const WindowHandle w = r.desk.addWindow(GamePid, text::GameTitle, Box{-40000, 70000, 40000, 70100});
     // The text describes the stored values, not the raw ones.
     EXPECT_EQ(readWindowRect(r.ctx, w), " x:-32768 y:32767 32767 100 ");
     expectRect(r.state.gameWindow, -32768, 32767, 32767, 100);

@@ -27,7 +27,7 @@ struct Rig {
     Pictures pictures;
     Context ctx{state, desk, ui, pictures};
 
-    Rig() { desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600}); }
+    Rig() { desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600}); }
 
     void probes(uint32_t kind, uint32_t confirm = Background, uint32_t titleBar = ColourTitleBar) {
         desk.screen.set(L + KindProbe.x, T + KindProbe.y, kind);
@@ -117,7 +117,7 @@ TEST(ClassifyTableOffScreen, ProbeOffTheScreenIsNotRecognised) {
     Rig r;
     r.ui.combo = 0;
     // Left edge so far right that every probe is off the 1920-pixel screen.
-    r.desk.windows[0].rect = WindowRect{1930, 0, 2730, 600};
+    r.desk.windows[0].rect = Box{1930, 0, 2730, 600};
     trackingTick(r.ctx);
     EXPECT_EQ(r.ui.statusText, text::StatusCovered);
     EXPECT_EQ(r.state.currentKind, SnookerOriginal);

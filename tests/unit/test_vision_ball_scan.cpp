@@ -31,7 +31,7 @@ constexpr uint32_t Red = rgb(200, 20, 20);
 constexpr uint32_t Yellow = rgb(240, 200, 20);
 
 // The snooker table's cloth: x 37..763, y 60..428.
-BallScanInput snookerCloth(float radius = 10.2f) { return BallScanInput{37, 60, 763, 428, radius, White, 48}; }
+BallScanInput snookerCloth(float radius = 10.2f) { return BallScanInput{Box::spanning(37, 60, 763, 428), radius, White, 48}; }
 
 struct Scan {
     Image reference = clothImage(800, 462);

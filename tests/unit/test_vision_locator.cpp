@@ -96,7 +96,7 @@ TEST(VisionLocator, ReadsOutsideTheBoxCountAsOffPicture) {
     Image whole;
     f.desk.captureScreen(f.left(), f.top(), f.state.captureWidth, f.state.captureHeight, whole);
     Point start{300, 200};
-    auto locateIn = [&](PixelBox b) {
+    auto locateIn = [&](Box b) {
         Image box(b.width(), b.height());
         for (int y = 0; y < b.height(); ++y)
             for (int x = 0; x < b.width(); ++x) box.set(x, y, static_cast<uint32_t>(whole.pixelAt(b.left + x, b.top + y)));
@@ -113,15 +113,15 @@ TEST(VisionLocator, ReadsOutsideTheBoxCountAsOffPicture) {
         return locateInBox(in);
     };
     EXPECT_EQ(locateIn(locateReach(start)).outcome, LocateOutcome::Found);
-    EXPECT_EQ(locateIn(PixelBox{250, 150, 305, 251}).outcome, LocateOutcome::NoEdge);
+    EXPECT_EQ(locateIn(Box{250, 150, 305, 251}).outcome, LocateOutcome::NoEdge);
     // The radius row alone cut short: the measurement runs off the box's edge
     // and finds no cloth there.
     // (The pointed row 195 is a shorter chord, whose edge lies inside the box.)
     start = Point{300, 195};
-    EXPECT_EQ(locateIn(PixelBox{250, 140, 311, 251}).outcome, LocateOutcome::RadiusLimit);
+    EXPECT_EQ(locateIn(Box{250, 140, 311, 251}).outcome, LocateOutcome::RadiusLimit);
     EXPECT_EQ(locateIn(locateReach(start)).outcome, LocateOutcome::Found);
     // An empty box: the pointed pixel, inside the reference, is foreign, and so is every probe.
-    EXPECT_EQ(locateIn(PixelBox{}).outcome, LocateOutcome::NoEdge);
+    EXPECT_EQ(locateIn(Box{}).outcome, LocateOutcome::NoEdge);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "backend/win32/file_read.h"
 #include "backend/win32/handles.h"
 #include "backend/win32/hook_liveness.h"
+#include "backend/win32/rect.h"
 #include "backend/win32/screen_copy.h"
 #include "backend/win32/system_facts.h"
 #include "backend/win32/timing.h"
@@ -151,10 +152,10 @@ void Win32Platform::enumTopLevelWindows(void (*step)(WindowHandle, void*), void*
                   owners_.end());
 }
 
-WindowRect Win32Platform::windowRect(WindowHandle w) {
+Box Win32Platform::windowRect(WindowHandle w) {
     RECT r{};
-    if (!w || !GetWindowRect(reinterpret_cast<HWND>(w), &r)) return WindowRect{};
-    return WindowRect{r.left, r.top, r.right, r.bottom};
+    if (!w || !GetWindowRect(reinterpret_cast<HWND>(w), &r)) return Box{};
+    return boxOf(r);
 }
 
 Point Win32Platform::logicalToPhysical(WindowHandle w, Point p) {
@@ -185,7 +186,7 @@ uint32_t Win32Platform::screenPixel(int x, int y) {
     // our colours: read what lies beneath.
     const uint32_t seen = ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
     if (!overlay_.showsMarkIn(x, y, &seen, 1)) return colour;
-    overlay_.beginCapture(RECT{x, y, x + 1, y + 1});
+    overlay_.beginCapture(toRect(Box::at(x, y, 1, 1)));
     const COLORREF beneath = GetPixel(WindowDc().get(), x, y);
     overlay_.endCapture();
     return beneath == CLR_INVALID ? 0xFFFFFFFFu : beneath;
@@ -252,7 +253,7 @@ void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) 
         return;
     }
     // A window partly off the screen is captured as far as it is on it.
-    overlay_.capture(RECT{left, top, left + w, top + h}, capture_.bits(), capture_.width(), [&] {
+    overlay_.capture(toRect(Box::at(left, top, w, h)), capture_.bits(), capture_.width(), [&] {
         copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
         GdiFlush();
     });
@@ -291,7 +292,7 @@ void Win32Platform::captureScreenRows(int left, int width, const std::vector<int
                                       capture_.bits() + static_cast<size_t>(i) * capture_.width(), width);
     if (marked) {
         const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
-        overlay_.beginCapture(RECT{left, *first, left + width, *last + 1});
+        overlay_.beginCapture(toRect(Box{left, *first, left + width, *last + 1}));
         copyRows();
         overlay_.endCapture();
     }

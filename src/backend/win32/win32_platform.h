@@ -57,7 +57,7 @@ public:
     WindowHandle findGameWindow() override;
     uint32_t windowProcessId(WindowHandle w) override;
     void enumTopLevelWindows(void (*step)(WindowHandle, void*), void* context) override;
-    WindowRect windowRect(WindowHandle w) override;
+    Box windowRect(WindowHandle w) override;
     Point logicalToPhysical(WindowHandle w, Point p) override;
     WindowDpi windowDpi(WindowHandle w) override;
     bool windowShown(WindowHandle w) override;

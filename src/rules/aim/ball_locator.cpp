@@ -35,21 +35,21 @@ bool radiusInBand(int kind, float r, int percent) {
     return r >= band.low && r <= band.high;
 }
 
-PixelBox captureBoxFor(const SharedState& state, Point start) {
+Box captureBoxFor(const SharedState& state, Point start) {
     // The scan limits at the display scale the pictures are taken at.
     const KindAtScale at = kindFactsAt(state.currentKind, state.scalePercent);
-    const PixelBox reach = locateReach(start, at.outwardCeiling, at.radiusCeiling);
+    const Box reach = locateReach(start, at.outwardCeiling, at.radiusCeiling);
     // Beyond the capture area a read is off-picture anyway: nothing to copy there.
-    PixelBox box{std::max(reach.left, 0), std::max(reach.top, 0),
+    Box box{std::max(reach.left, 0), std::max(reach.top, 0),
                  std::min(reach.right, static_cast<int>(state.captureWidth)),
                  std::min(reach.bottom, static_cast<int>(state.captureHeight))};
-    if (box.empty()) box = PixelBox{};
+    if (box.empty()) box = Box{};
     return box;
 }
 
 void captureGameWindow(Context& ctx, Point start) {
     const GameWindow& gw = ctx.state.gameWindow;
-    const PixelBox box = captureBoxFor(ctx.state, start);
+    const Box box = captureBoxFor(ctx.state, start);
     ctx.platform.captureScreen(gw.left + box.left, gw.top + box.top, box.width(), box.height(),
                                ctx.pictures.capture);
     ctx.pictures.captureOrigin = Point{box.left, box.top};

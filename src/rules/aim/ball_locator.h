@@ -8,7 +8,7 @@ namespace velmora {
 
 // The window-relative box a locate from window-relative `start` captures: what
 // the locate can read, clipped to the capture area of the window.
-PixelBox captureBoxFor(const SharedState& state, Point start);
+Box captureBoxFor(const SharedState& state, Point start);
 // Copies that box of the game window from the screen into the capture picture.
 void captureGameWindow(Context& ctx, Point start);
 // Whether the capture and the reference agree at a screen position, in the

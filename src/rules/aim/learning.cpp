@@ -91,7 +91,7 @@ struct AboveScan {
     WindowHandle game;
     int left, top;
     bool reached = false;
-    std::vector<WindowRect>* hidden;
+    std::vector<Box>* hidden;
 };
 
 void aboveStep(WindowHandle w, void* context) {
@@ -102,13 +102,13 @@ void aboveStep(WindowHandle w, void* context) {
         return;
     }
     if (!scan->platform->windowShown(w)) return;
-    const WindowRect r = windowRectInPixels(*scan->platform, w);
+    const Box r = windowRectInPixels(*scan->platform, w);
     if (r.right <= r.left || r.bottom <= r.top) return;
-    scan->hidden->push_back(WindowRect{r.left - scan->left, r.top - scan->top, r.right - scan->left, r.bottom - scan->top});
+    scan->hidden->push_back(Box{r.left - scan->left, r.top - scan->top, r.right - scan->left, r.bottom - scan->top});
 }
 
 // Pixels of the playing area (the pocket-centre rectangle) the rectangles hide.
-long long hiddenInPlayingArea(const KindFacts& facts, const std::vector<WindowRect>& hidden, long long& area) {
+long long hiddenInPlayingArea(const KindFacts& facts, const std::vector<Box>& hidden, long long& area) {
     int x0 = 1 << 20, x1 = 0, y0 = 1 << 20, y1 = 0;
     for (int slot = 1; slot <= 6; ++slot) {
         x0 = std::min<int>(x0, facts.pocketX[slot]);
@@ -121,7 +121,7 @@ long long hiddenInPlayingArea(const KindFacts& facts, const std::vector<WindowRe
     for (int y = y0; y < y1; ++y) {
         // Per row, the union of the intervals.
         std::vector<std::pair<int, int>> spans;
-        for (const WindowRect& r : hidden)
+        for (const Box& r : hidden)
             if (y >= r.top && y < r.bottom && r.right > x0 && r.left < x1)
                 spans.emplace_back(std::max(r.left, x0), std::min(r.right, x1));
         std::sort(spans.begin(), spans.end());
@@ -326,7 +326,7 @@ bool learnFromScreen(Context& ctx) {
 
     // What windows above the game hide is not counted; when they hide most of
     // the table, nothing is.
-    std::vector<WindowRect> hidden;
+    std::vector<Box> hidden;
     const WindowHandle game = ctx.platform.findGameWindow();
     AboveScan scan{&ctx.platform, game, gw.left, gw.top, false, &hidden};
     ctx.platform.enumTopLevelWindows(&aboveStep, &scan);
@@ -351,7 +351,7 @@ bool learnFromScreen(Context& ctx) {
     learning.sample = sampleOf(ctx.pictures.learningCapture, model.height());
     // The window moved, or the game changed its layout, since the tick looked:
     // the copy is not the recognised table in its place.
-    const WindowRect now = windowRectInPixels(ctx.platform, game);
+    const Box now = windowRectInPixels(ctx.platform, game);
     if (now.left != gw.left || now.top != gw.top) {
         learning.pause = LearningPause::Moved;
         return false;

@@ -30,7 +30,8 @@ void scanTable(Context& ctx, int tx, int ty) {
     // The cloth of the current pocket grid: the first and last cloth pixels.
     const TableGeometry& g = state.geometry;
     const int inset = kindFactsAt(kind, state.scalePercent).facts.clothInset;
-    const BallScanInput in{g.pocketX[1] + inset, g.pocketY[1] + inset, g.pocketX[3] - inset, g.pocketY[4] - inset,
+    const BallScanInput in{Box::spanning(g.pocketX[1] + inset, g.pocketY[1] + inset, g.pocketX[3] - inset,
+                                         g.pocketY[4] - inset),
                            state.markRadius, cueColour, CueBallTolerance};
     scanBalls(*capture, reference, in, balls);
 

@@ -74,15 +74,15 @@ std::string rectText(int left, int top, int width, int height) {
            std::to_string(height) + " ";
 }
 
-WindowRect windowRectInPixels(Platform& platform, WindowHandle w) {
-    const WindowRect r = platform.windowRect(w);
+Box windowRectInPixels(Platform& platform, WindowHandle w) {
+    const Box r = platform.windowRect(w);
     const Point topLeft = platform.logicalToPhysical(w, Point{r.left, r.top});
     const Point bottomRight = platform.logicalToPhysical(w, Point{r.right, r.bottom});
-    return WindowRect{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    return Box{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
 std::string readWindowRect(Context& ctx, WindowHandle w) {
-    const WindowRect r = windowRectInPixels(ctx.platform, w);
+    const Box r = windowRectInPixels(ctx.platform, w);
     GameWindow& gw = ctx.state.gameWindow;
     // GameWindow keeps 16-bit coordinates. A rectangle beyond that range (a huge
     // virtual desktop, or a bogus rectangle) is clamped to the nearest edge of

@@ -13,7 +13,7 @@ constexpr int ScaleRecheckTicks = 8;
 
 // The window's outer rectangle in screen pixels, also where the system reports
 // it in logical coordinates (a stretched window on Windows before 8.1).
-WindowRect windowRectInPixels(Platform& platform, WindowHandle w);
+Box windowRectInPixels(Platform& platform, WindowHandle w);
 // " x:L y:T W H " for a rectangle.
 std::string rectText(int left, int top, int width, int height);
 // Writes GameWindow's rectangle from the window's outer rectangle; returns its rectText.

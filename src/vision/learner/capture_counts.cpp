@@ -7,9 +7,9 @@
 
 namespace velmora::learner {
 
-bool hiddenColumns(const std::vector<WindowRect>& hidden, int y, int w, std::vector<uint8_t>& row) {
+bool hiddenColumns(const std::vector<Box>& hidden, int y, int w, std::vector<uint8_t>& row) {
     bool any = false;
-    for (const WindowRect& r : hidden) {
+    for (const Box& r : hidden) {
         if (y < r.top || y >= r.bottom) continue;
         const int a = std::max(0, r.left), b = std::min(w, r.right);
         if (a >= b) continue;
@@ -34,17 +34,17 @@ CaptureCounts::CaptureCounts(int width, int height) : width_(width), height_(hei
 // changes about 2 pi R^2 pixels, 0.23% of the smallest playing area. Hidden
 // pixels are not compared.
 bool CaptureCounts::showsNewMoment(const Image& capture, int w, int h, const std::vector<uint8_t>& hiddenRow,
-                                   const std::vector<WindowRect>& hidden, const Area& compared) const {
+                                   const std::vector<Box>& hidden, const Box& compared) const {
     const long long needed = std::max<long long>(1, (compared.pixels() * SameMomentPerMille + 999) / 1000);
     long long changed = 0;
-    const int x1 = std::min(compared.x1, w);
-    const int y1 = std::min(compared.y1, h);
+    const int x1 = std::min(compared.right, w);
+    const int y1 = std::min(compared.bottom, h);
     std::vector<uint8_t> row = hiddenRow;
-    for (int y = compared.y0; y < y1; ++y) {
+    for (int y = compared.top; y < y1; ++y) {
         const bool anyHidden = hiddenColumns(hidden, y, w, row);
         const uint32_t* src = capture.row(y);
         const size_t rowBase = static_cast<size_t>(y) * width_;
-        for (int x = compared.x0; x < x1; ++x) {
+        for (int x = compared.left; x < x1; ++x) {
             if (anyHidden && row[x]) continue;
             const size_t p = rowBase + x;
             const uint8_t m = state_[p];
@@ -61,7 +61,7 @@ void CaptureCounts::halve() {
     window_ >>= 1;
 }
 
-bool CaptureCounts::add(const Image& capture, const std::vector<WindowRect>& hidden, const Area& compared) {
+bool CaptureCounts::add(const Image& capture, const std::vector<Box>& hidden, const Box& compared) {
     const int w = std::min(width_, capture.width);
     const int h = std::min(height_, capture.height);
     if (w <= 0 || h <= 0) return false;
@@ -123,12 +123,12 @@ bool CaptureCounts::add(const Image& capture, const std::vector<WindowRect>& hid
     return true;
 }
 
-bool CaptureCounts::wouldSeeUnseen(const std::vector<WindowRect>& hidden, const Area& area) const {
+bool CaptureCounts::wouldSeeUnseen(const std::vector<Box>& hidden, const Box& area) const {
     std::vector<uint8_t> row(static_cast<size_t>(width_), 0);
-    for (int y = area.y0; y < area.y1; ++y) {
+    for (int y = area.top; y < area.bottom; ++y) {
         const bool anyHidden = hiddenColumns(hidden, y, width_, row);
         const size_t rowBase = static_cast<size_t>(y) * width_;
-        for (int x = area.x0; x < area.x1; ++x) {
+        for (int x = area.left; x < area.right; ++x) {
             const size_t p = rowBase + x;
             if (unseen(p) && !(anyHidden && row[x])) return true;
         }

@@ -47,18 +47,9 @@ inline int channelDistance(uint32_t a, uint32_t b) {
     return std::max({dr, dg, db});
 }
 
-// A rectangle of the reference picture, [x0, x1) x [y0, y1).
-struct Area {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    int w() const { return x1 - x0; }
-    int h() const { return y1 - y0; }
-    long long pixels() const { return static_cast<long long>(w()) * h(); }
-    bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x1 && y < y1; }
-};
-
 // Marks, for row y, the columns [0, w) that a hidden rectangle covers; false
 // when none covers any of the row (and then leaves `row` as it was).
-bool hiddenColumns(const std::vector<WindowRect>& hidden, int y, int w, std::vector<uint8_t>& row);
+bool hiddenColumns(const std::vector<Box>& hidden, int y, int w, std::vector<uint8_t>& row);
 
 class CaptureCounts {
 public:
@@ -75,7 +66,7 @@ public:
     // pixels inside `hidden`; whether it shows a new moment is judged inside
     // `compared` alone. False when it is not counted: the same moment as the
     // previous counted capture, or nothing of the reference in view.
-    bool add(const Image& capture, const std::vector<WindowRect>& hidden, const Area& compared);
+    bool add(const Image& capture, const std::vector<Box>& hidden, const Box& compared);
 
     // Pixel p (y * width + x): its candidates in descending order of count,
     // the leading one's word and colour, and the captures that saw it.
@@ -97,7 +88,7 @@ public:
     bool unseen(size_t p) const { return (state_[p] & WasHidden) != 0 && seen_[p] < MinCaptures; }
     // Whether a capture with these windows above the game would show some
     // unseen pixel of the area.
-    bool wouldSeeUnseen(const std::vector<WindowRect>& hidden, const Area& area) const;
+    bool wouldSeeUnseen(const std::vector<Box>& hidden, const Box& area) const;
 
     // Heap bytes held: fixed by the size, whatever the captures.
     size_t heapBytes() const;
@@ -123,7 +114,7 @@ private:
     static constexpr uint8_t WasHidden = 0x08;
 
     bool showsNewMoment(const Image& capture, int w, int h, const std::vector<uint8_t>& hiddenRow,
-                        const std::vector<WindowRect>& hidden, const Area& compared) const;
+                        const std::vector<Box>& hidden, const Box& compared) const;
     void halve();
 
     int width_ = 0;

@@ -143,17 +143,17 @@ Surface::Row Surface::row(int y) const {
     return r;
 }
 
-ClothSamples ClothSamples::of(const CaptureCounts& counts, const Area& a) {
+ClothSamples ClothSamples::of(const CaptureCounts& counts, const Box& a) {
     ClothSamples out;
-    out.samples.reserve(static_cast<size_t>(a.w() / Step + 1) * (a.h() / Step + 1));
-    for (int y = a.y0; y < a.y1; y += Step) {
+    out.samples.reserve(static_cast<size_t>(a.width() / Step + 1) * (a.height() / Step + 1));
+    for (int y = a.top; y < a.bottom; y += Step) {
         out.rows.emplace_back(y, out.samples.size());
-        for (int x = a.x0; x < a.x1; x += Step) {
+        for (int x = a.left; x < a.right; x += Step) {
             const size_t p = static_cast<size_t>(y) * counts.width() + x;
             if (counts.settled(p)) out.samples.push_back(Sample{x, counts.lead(p)});
         }
     }
-    out.rows.emplace_back(a.y1, out.samples.size());
+    out.rows.emplace_back(a.bottom, out.samples.size());
     return out;
 }
 
@@ -161,14 +161,14 @@ ClothSamples ClothSamples::of(const CaptureCounts& counts, const Area& a) {
 // out what lay too far from the one before (balls, lines, cushion noses,
 // pocket mouths). What remains is the cloth's lighting; the grain is what it
 // does not explain.
-ClothFit fitCloth(const Area& a, const ClothSamples& in) {
+ClothFit fitCloth(const Box& a, const ClothSamples& in) {
     ClothFit fit;
-    if (a.w() < 2 || a.h() < 2) return fit;
+    if (a.width() < 2 || a.height() < 2) return fit;
     Surface s;
-    s.u0 = (a.x0 + a.x1 - 1) / 2.0;
-    s.uScale = 2.0 / std::max(1, a.w() - 1);
-    s.v0 = (a.y0 + a.y1 - 1) / 2.0;
-    s.vScale = 2.0 / std::max(1, a.h() - 1);
+    s.u0 = (a.left + a.right - 1) / 2.0;
+    s.uScale = 2.0 / std::max(1, a.width() - 1);
+    s.v0 = (a.top + a.bottom - 1) / 2.0;
+    s.vScale = 2.0 / std::max(1, a.height() - 1);
     const auto n = static_cast<long long>(in.samples.size());
     if (n < static_cast<long long>(Terms) * 20) return fit;
     startAtMedian(in, s);

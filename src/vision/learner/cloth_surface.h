@@ -62,7 +62,7 @@ struct ClothSamples {
     // area's end) closes the last row.
     std::vector<std::pair<int, size_t>> rows;
 
-    static ClothSamples of(const CaptureCounts& counts, const Area& a);
+    static ClothSamples of(const CaptureCounts& counts, const Box& a);
 };
 
 struct ClothFit {
@@ -73,6 +73,6 @@ struct ClothFit {
 };
 
 // The cloth of the playing area `a` fitted to its settled samples.
-ClothFit fitCloth(const Area& a, const ClothSamples& in);
+ClothFit fitCloth(const Box& a, const ClothSamples& in);
 
 }  // namespace velmora::learner

@@ -12,20 +12,20 @@
 
 namespace velmora::learner {
 
-ClothView::ClothView(const CaptureCounts& counts, const Area& area, const ClothFit& cloth)
-    : counts_(counts), area_(area), cloth_(cloth), class_(static_cast<size_t>(area.w()) * area.h(), Unsettled) {
-    const Area& a = area_;
+ClothView::ClothView(const CaptureCounts& counts, const Box& area, const ClothFit& cloth)
+    : counts_(counts), area_(area), cloth_(cloth), class_(static_cast<size_t>(area.width()) * area.height(), Unsettled) {
+    const Box& a = area_;
     const int tolerance = cloth_.tolerance;
-    for (int y = a.y0; y < a.y1; ++y) {
+    for (int y = a.top; y < a.bottom; ++y) {
         const Surface::Row sr = cloth_.surface.row(y);
         const size_t rowBase = static_cast<size_t>(y) * counts_.width();
         const uint8_t* seen = counts_.seenData() + rowBase;
         const uint32_t* cand = counts_.candidates(rowBase);
-        uint8_t* out = class_.data() + static_cast<size_t>(y - a.y0) * a.w();
-        for (int x = a.x0; x < a.x1; ++x) {
+        uint8_t* out = class_.data() + static_cast<size_t>(y - a.top) * a.width();
+        for (int x = a.left; x < a.right; ++x) {
             const uint32_t lead = cand[static_cast<size_t>(x) * Candidates];
             if (!CaptureCounts::settles(lead, seen[x])) continue;
-            out[x - a.x0] = channelDistance(colourOf(lead), sr.at(x)) > tolerance ? Foreign : Cloth;
+            out[x - a.left] = channelDistance(colourOf(lead), sr.at(x)) > tolerance ? Foreign : Cloth;
         }
     }
 }
@@ -48,7 +48,7 @@ private:
     bool fitCircle(double sx, double sy, Circle& c) const;
 
     const ClothView& view_;
-    const Area& a_;
+    const Box& a_;
     double r_;
     const int16_t* pocketX_;
     const int16_t* pocketY_;
@@ -66,12 +66,12 @@ DiscFinder::DiscFinder(const ClothView& view, double radius, const int16_t pocke
       r_(radius),
       pocketX_(pocketX),
       pocketY_(pocketY),
-      stride_(static_cast<size_t>(view.area().w()) + 1),
-      sum_(stride_ * (static_cast<size_t>(view.area().h()) + 1), 0) {
-    for (int j = 0; j < a_.h(); ++j) {
+      stride_(static_cast<size_t>(view.area().width()) + 1),
+      sum_(stride_ * (static_cast<size_t>(view.area().height()) + 1), 0) {
+    for (int j = 0; j < a_.height(); ++j) {
         uint32_t rowSum = 0;
-        for (int i = 0; i < a_.w(); ++i) {
-            rowSum += view_.foreignAt(a_.x0 + i, a_.y0 + j) ? 1u : 0u;
+        for (int i = 0; i < a_.width(); ++i) {
+            rowSum += view_.foreignAt(a_.left + i, a_.top + j) ? 1u : 0u;
             sum_[(j + 1) * stride_ + i + 1] = sum_[j * stride_ + i + 1] + rowSum;
         }
     }
@@ -85,9 +85,9 @@ DiscFinder::DiscFinder(const ClothView& view, double radius, const int16_t pocke
 }
 
 bool DiscFinder::filled(int cx, int cy) const {
-    const int i0 = cx - core_ - a_.x0, i1 = cx + core_ + 1 - a_.x0;
-    const int j0 = cy - core_ - a_.y0, j1 = cy + core_ + 1 - a_.y0;
-    if (i0 < 0 || j0 < 0 || i1 > a_.w() || j1 > a_.h()) return false;
+    const int i0 = cx - core_ - a_.left, i1 = cx + core_ + 1 - a_.left;
+    const int j0 = cy - core_ - a_.top, j1 = cy + core_ + 1 - a_.top;
+    if (i0 < 0 || j0 < 0 || i1 > a_.width() || j1 > a_.height()) return false;
     const uint32_t n = sum_[j1 * stride_ + i1] - sum_[j0 * stride_ + i1] - sum_[j1 * stride_ + i0] + sum_[j0 * stride_ + i0];
     return n >= coreNeeded_;
 }
@@ -180,8 +180,8 @@ bool DiscFinder::fitCircle(double sx, double sy, Circle& c) const {
 
 std::vector<Circle> DiscFinder::find() const {
     std::vector<Circle> found;
-    for (int y = a_.y0 + core_; y < a_.y1 - core_; ++y) {
-        for (int x = a_.x0 + core_; x < a_.x1 - core_; ++x) {
+    for (int y = a_.top + core_; y < a_.bottom - core_; ++y) {
+        for (int x = a_.left + core_; x < a_.right - core_; ++x) {
             if (!view_.foreignAt(x, y) || !filled(x, y) || nearPocket(x, y)) continue;
             bool known = false;
             for (const Circle& f : found) known = known || std::hypot(f.x - x, f.y - y) < 0.7 * r_;
@@ -199,10 +199,10 @@ std::vector<Circle> DiscFinder::find() const {
 
 }  // namespace
 
-RestingBallsFound findRestingBalls(const CaptureCounts& counts, const Area& a, const ClothFit& cloth,
+RestingBallsFound findRestingBalls(const CaptureCounts& counts, const Box& a, const ClothFit& cloth,
                                    double ballRadius, const int16_t pocketX[7], const int16_t pocketY[7]) {
     RestingBallsFound out;
-    if (a.w() <= 0 || a.h() <= 0 || !cloth.surface.valid) return out;
+    if (a.width() <= 0 || a.height() <= 0 || !cloth.surface.valid) return out;
     const ClothView view(counts, a, cloth);
     const std::vector<Circle> found = DiscFinder(view, ballRadius, pocketX, pocketY).find();
     const RimFit fit(view, found, ballRadius);

@@ -43,9 +43,9 @@ struct Circle {
 // settled pixel either cloth or differing from it.
 class ClothView {
 public:
-    ClothView(const CaptureCounts& counts, const Area& area, const ClothFit& cloth);
+    ClothView(const CaptureCounts& counts, const Box& area, const ClothFit& cloth);
 
-    const Area& area() const { return area_; }
+    const Box& area() const { return area_; }
     const Surface& surface() const { return cloth_.surface; }
     int tolerance() const { return cloth_.tolerance; }
     // Inside the area, settled, and further than the tolerance from the cloth.
@@ -59,10 +59,10 @@ public:
 
 private:
     enum : uint8_t { Unsettled = 0, Cloth = 1, Foreign = 2 };
-    uint8_t classAt(int x, int y) const { return class_[static_cast<size_t>(y - area_.y0) * area_.w() + (x - area_.x0)]; }
+    uint8_t classAt(int x, int y) const { return class_[static_cast<size_t>(y - area_.top) * area_.width() + (x - area_.left)]; }
 
     const CaptureCounts& counts_;
-    const Area& area_;
+    const Box& area_;
     const ClothFit& cloth_;
     std::vector<uint8_t> class_;  // per pixel of the area
 };
@@ -76,7 +76,7 @@ struct RestingBallsFound {
 
 // The resting balls of the learned picture; none when the cloth is not fitted.
 // The pockets are the kind's, slots 1 to 6 of the arrays.
-RestingBallsFound findRestingBalls(const CaptureCounts& counts, const Area& a, const ClothFit& cloth,
+RestingBallsFound findRestingBalls(const CaptureCounts& counts, const Box& a, const ClothFit& cloth,
                                    double ballRadius, const int16_t pocketX[7], const int16_t pocketY[7]);
 
 }  // namespace velmora::learner
