@@ -382,15 +382,10 @@ void runSession(TableKind kind, uint64_t seed, int captures, int stillCount, Kin
     // The session's end: the table at rest, the picture in use.
     const Image frame = paintFrame(empty, balls);
     fig.restingFound += learner.restingBalls();
-    int x0 = 10000, x1 = 0, y0 = 10000, y1 = 0;
-    for (int s = 1; s <= 6; ++s) {
-        x0 = std::min<int>(x0, kindFacts(kind).pocketX[s]);
-        x1 = std::max<int>(x1, kindFacts(kind).pocketX[s]);
-        y0 = std::min<int>(y0, kindFacts(kind).pocketY[s]);
-        y1 = std::max<int>(y1, kindFacts(kind).pocketY[s]);
-    }
-    for (int y = y0 + 2; y <= y1 - 2; ++y) {
-        for (int x = x0 + 2; x <= x1 - 2; ++x) {
+    // The learner's area: two pixels clear of the pocket-centre lines.
+    const Box lines = playingArea(kindFacts(kind));
+    for (int y = lines.top + 2; y <= lines.bottom - 2; ++y) {
+        for (int x = lines.left + 2; x <= lines.right - 2; ++x) {
             bool underBall = false;
             for (const SessionBall& b : balls)
                 underBall = underBall || (b.onTable && std::hypot(x - b.drawn.x, y - b.drawn.y) <= r + 1);

@@ -1,6 +1,7 @@
 // The one table of table-layout facts.
 #include "model/kinds.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/numeric.h"
@@ -37,6 +38,17 @@ const KindFacts Kinds[5] = {
 }  // namespace
 
 const KindFacts& kindFacts(int kind) { return Kinds[isTableKind(kind) ? kind : KindNone]; }
+
+Box playingArea(const KindFacts& facts) {
+    Box b{1 << 20, 1 << 20, 0, 0};
+    for (int slot = 1; slot <= 6; ++slot) {
+        b.left = std::min<int32_t>(b.left, facts.pocketX[slot]);
+        b.right = std::max<int32_t>(b.right, facts.pocketX[slot]);
+        b.top = std::min<int32_t>(b.top, facts.pocketY[slot]);
+        b.bottom = std::max<int32_t>(b.bottom, facts.pocketY[slot]);
+    }
+    return b;
+}
 
 namespace {
 

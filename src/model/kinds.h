@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/state.h"
+#include "platform/box.h"
 
 namespace velmora {
 
@@ -56,6 +57,13 @@ constexpr int CueBallTolerance = 48;
 
 // The facts of a kind; KindNone and any other value give the all-empty row.
 const KindFacts& kindFacts(int kind);
+
+// The playing area: the box whose corners are the pocket centres, from the
+// top-left pocket's centre lines to the bottom-right one's, which lie just
+// outside it (the right and bottom of a Box). How much of it windows above the
+// game hide decides whether a copy counts for learning at all; the learner
+// takes its own area, which it compares and settles, from it (TableLearner).
+Box playingArea(const KindFacts& facts);
 
 // --- display scale ------------------------------------------------------------
 //

@@ -14,9 +14,11 @@ namespace velmora {
 
 namespace {
 
-// The playing area is the rectangle of the pocket centres, this much smaller
-// on every side, so that its edge rows do not sit on the pocket-centre lines.
-constexpr int PlayingAreaShrink = 2;
+// The learner's area is the playing area (model/kinds.h) with its first and
+// last rows and columns this far from the pocket-centre lines on every side,
+// so that none of them sits on a line: from the near lines + 2 to the far
+// lines - 2, both included.
+constexpr int PlayingAreaClearance = 2;
 
 }  // namespace
 
@@ -31,17 +33,10 @@ TableLearner::TableLearner(TableKind kind, int percent) {
     std::copy(std::begin(facts.pocketX), std::end(facts.pocketX), std::begin(pocketX_));
     std::copy(std::begin(facts.pocketY), std::end(facts.pocketY), std::begin(pocketY_));
 
-    int minX = width_, maxX = 0, minY = height_, maxY = 0;
-    for (int slot = 1; slot <= 6; ++slot) {
-        minX = std::min<int>(minX, pocketX_[slot]);
-        maxX = std::max<int>(maxX, pocketX_[slot]);
-        minY = std::min<int>(minY, pocketY_[slot]);
-        maxY = std::max<int>(maxY, pocketY_[slot]);
-    }
-    playing_.left = std::max(0, minX + PlayingAreaShrink);
-    playing_.top = std::max(0, minY + PlayingAreaShrink);
-    playing_.right = std::min(width_, maxX - PlayingAreaShrink + 1);
-    playing_.bottom = std::min(height_, maxY - PlayingAreaShrink + 1);
+    const Box lines = playingArea(facts);
+    playing_ = Box{lines.left + PlayingAreaClearance, lines.top + PlayingAreaClearance,
+                   lines.right - PlayingAreaClearance + 1, lines.bottom - PlayingAreaClearance + 1}
+                   .clippedTo(Box{0, 0, width_, height_});
     if (playing_.right < playing_.left) playing_.right = playing_.left;
     if (playing_.bottom < playing_.top) playing_.bottom = playing_.top;
 

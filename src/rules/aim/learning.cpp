@@ -107,15 +107,10 @@ void aboveStep(WindowHandle w, void* context) {
     scan->hidden->push_back(Box{r.left - scan->left, r.top - scan->top, r.right - scan->left, r.bottom - scan->top});
 }
 
-// Pixels of the playing area (the pocket-centre rectangle) the rectangles hide.
+// Pixels of the playing area (model/kinds.h) the rectangles hide.
 long long hiddenInPlayingArea(const KindFacts& facts, const std::vector<Box>& hidden, long long& area) {
-    int x0 = 1 << 20, x1 = 0, y0 = 1 << 20, y1 = 0;
-    for (int slot = 1; slot <= 6; ++slot) {
-        x0 = std::min<int>(x0, facts.pocketX[slot]);
-        x1 = std::max<int>(x1, facts.pocketX[slot]);
-        y0 = std::min<int>(y0, facts.pocketY[slot]);
-        y1 = std::max<int>(y1, facts.pocketY[slot]);
-    }
+    const Box playing = playingArea(facts);
+    const int x0 = playing.left, x1 = playing.right, y0 = playing.top, y1 = playing.bottom;
     area = static_cast<long long>(x1 - x0) * (y1 - y0);
     long long covered = 0;
     for (int y = y0; y < y1; ++y) {
