@@ -97,7 +97,7 @@ Moment moment(TableKind kind, uint64_t& seed) {
     m.dib.resize(img.pixels.size());
     for (size_t i = 0; i < img.pixels.size(); ++i) {
         const uint32_t c = img.pixels[i];
-        m.dib[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        m.dib[i] = swapRedBlue(c);
     }
     return m;
 }

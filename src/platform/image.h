@@ -38,4 +38,8 @@ constexpr uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
 }
 
+// A colour 0x00BBGGRR to the desktop's 0x00RRGGBB (a DIB section's, a screen
+// copy's) and back: red and blue change places, the fourth byte is dropped.
+constexpr uint32_t swapRedBlue(uint32_t c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+
 }  // namespace velmora

@@ -39,7 +39,7 @@ LRESULT CALLBACK patternProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             for (int y = 0; y < GameH; ++y)
                 for (int x = 0; x < GameW; ++x) {
                     const uint32_t c = patternAt(x, y);
-                    pixels[static_cast<size_t>(y) * GameW + x] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+                    pixels[static_cast<size_t>(y) * GameW + x] = swapRedBlue(c);
                 }
         }
         PAINTSTRUCT ps;
@@ -100,7 +100,7 @@ Image rawScreen(int left, int top, int w, int h) {
     GdiFlush();
     for (int i = 0; i < w * h; ++i) {
         const uint32_t p = static_cast<uint32_t*>(bits)[i];
-        image.pixels[static_cast<size_t>(i)] = ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+        image.pixels[static_cast<size_t>(i)] = swapRedBlue(p);
     }
     SelectObject(memory, old);
     DeleteDC(memory);

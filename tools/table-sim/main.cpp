@@ -118,8 +118,7 @@ void render(const tablesim::Scene& scene) {
     sim.height = frame.height;
     sim.dib.resize(frame.pixels.size());
     for (size_t i = 0; i < frame.pixels.size(); ++i) {
-        uint32_t c = frame.pixels[i];  // 0x00BBGGRR to the DIB's 0x00RRGGBB
-        sim.dib[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        sim.dib[i] = velmora::swapRedBlue(frame.pixels[i]);  // 0x00BBGGRR to the DIB's 0x00RRGGBB
     }
 }
 

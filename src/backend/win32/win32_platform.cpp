@@ -184,7 +184,7 @@ uint32_t Win32Platform::screenPixel(int x, int y) {
     if (colour == CLR_INVALID) return 0xFFFFFFFFu;
     // One of our marks may be on the screen there, and the pixel shows one of
     // our colours: read what lies beneath.
-    const uint32_t seen = ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+    const uint32_t seen = swapRedBlue(colour);
     if (!overlay_.showsMarkIn(x, y, &seen, 1)) return colour;
     overlay_.beginCapture(toRect(Box::at(x, y, 1, 1)));
     const COLORREF beneath = GetPixel(WindowDc().get(), x, y);
@@ -236,7 +236,7 @@ void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
             continue;
         }
         // The DIB holds 0x00RRGGBB; a colour is 0x00BBGGRR.
-        colours[i] = ((v >> 16) & 0xFFu) | (v & 0xFF00u) | ((v & 0xFFu) << 16);
+        colours[i] = swapRedBlue(v);
     }
 }
 
@@ -307,10 +307,7 @@ void Win32Platform::takeCapture(Image& into) const {
     for (int y = 0; y < into.height; ++y) {
         const uint32_t* src = capture_.bits() + static_cast<size_t>(y) * stride;
         uint32_t* dst = into.row(y);
-        for (int x = 0; x < into.width; ++x) {
-            const uint32_t p = src[x];
-            dst[x] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-        }
+        for (int x = 0; x < into.width; ++x) dst[x] = swapRedBlue(src[x]);
     }
 }
 

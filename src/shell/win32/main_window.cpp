@@ -234,7 +234,7 @@ void MainWindow::renderPanel() {
         for (int x = 0; x < SkinWidth; ++x) {
             const int32_t c = skin.pixelAt(x, y);
             const uint32_t v = c < 0 ? 0u : static_cast<uint32_t>(c);
-            bits[y * SkinWidth + x] = ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+            bits[y * SkinWidth + x] = swapRedBlue(v);
         }
 
     HDC dc = panel_.dc();
