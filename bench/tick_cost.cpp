@@ -70,7 +70,7 @@ int wmain(int argc, wchar_t** argv) {
     platform.createOverlay();
     // Hook and hotkeys as start-up leaves them, so that the refusals tick has
     // what it has in the program.
-    state.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
+    state.mouseHookHeld = platform.installMouseHook();
     for (int id = 1; id <= HotkeyCount; ++id) registerHotkey(ctx, id, FirstHotkeyVirtualKey + id);
     startWatching(ctx);
 

@@ -60,7 +60,7 @@ void App::startAimer() {
 
     // A refused hook leaves the mouse triggers absent while everything else
     // works; it is told, and asked for again at every tracking tick.
-    state_.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
+    state_.mouseHookHeld = platform.installMouseHook();
 
     for (int id = 1; id <= HotkeyCount; ++id) registerHotkey(ctx_, id, FirstHotkeyVirtualKey + id);
     startWatching(ctx_);
@@ -68,9 +68,9 @@ void App::startAimer() {
 
 void App::exitProgram() {
     // Each step runs whatever the previous one did; termination always happens.
-    if (state_.mouseHookHandle != 0) {
+    if (state_.mouseHookHeld) {
         ctx_.platform.removeMouseHook();
-        state_.mouseHookHandle = 0;
+        state_.mouseHookHeld = false;
     }
     releaseHotkeys(ctx_);
     // Nothing learned is lost to the abrupt end: the captures not yet saved

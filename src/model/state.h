@@ -179,8 +179,8 @@ struct SharedState {
 
     // Flips at every F9: true while F9 has hidden the main window.
     bool f9Toggle = false;
-    // Nonzero while the mouse hook is held; 0 when the system refused it.
-    uintptr_t mouseHookHandle = 0;
+    // Whether the mouse hook is held; false when the system refused it.
+    bool mouseHookHeld = false;
     Refusals refusals;
 };
 

@@ -137,7 +137,7 @@ TEST(StartAimer, SwitchesServicesOnInOrder) {
     const std::map<int, int> keys = {{1, 0x71}, {2, 0x72}, {3, 0x73}, {4, 0x74},
                                      {5, 0x75}, {6, 0x76}, {7, 0x77}, {8, 0x78}};
     EXPECT_EQ(r.desk.hotkeys, keys);
-    EXPECT_NE(r.app.state().mouseHookHandle, 0u);
+    EXPECT_TRUE(r.app.state().mouseHookHeld);
     EXPECT_EQ(r.ui.trigger, TriggerRightButton) << "saved settings loaded";
     EXPECT_EQ(r.ui.mainX, 0);
     EXPECT_EQ(r.ui.settingsX, SettingsPanelStartX) << "the settings panel stays out of sight";
@@ -169,14 +169,14 @@ TEST(ExitProgram, RemovesHookThenUnregisters) {
     EXPECT_EQ(r.desk.calls, expected);
     EXPECT_FALSE(r.desk.hookInstalled);
     EXPECT_TRUE(r.desk.hotkeys.empty());
-    EXPECT_EQ(r.app.state().mouseHookHandle, 0u);
+    EXPECT_FALSE(r.app.state().mouseHookHeld);
 }
 
 TEST(ExitProgram, RefusedHookStillShutsDownCleanly) {
     AppRig r;
     r.desk.hookInstallFails = true;
     r.app.startAimer();
-    EXPECT_EQ(r.app.state().mouseHookHandle, 0u);
+    EXPECT_FALSE(r.app.state().mouseHookHeld);
     EXPECT_EQ(r.desk.hotkeys.size(), 8u) << "the hotkeys work without the hook";
     r.desk.calls.clear();
 

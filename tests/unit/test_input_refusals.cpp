@@ -30,7 +30,7 @@ struct Running : Scene {
     explicit Running(const std::vector<int>& heldElsewhere = {}, bool hookRefused = false) {
         desk.heldByOthers = heldElsewhere;
         desk.hookInstallFails = hookRefused;
-        state.mouseHookHandle = desk.installMouseHook() ? 1u : 0u;
+        state.mouseHookHeld = desk.installMouseHook();
         for (int id = 1; id <= HotkeyCount; ++id) registerHotkey(ctx, id, FirstHotkeyVirtualKey + id);
         startWatching(ctx);
         desk.calls.clear();
@@ -102,7 +102,7 @@ TEST(RefusedHook, IsToldAtStartAndInstalledAtTheFirstTickTheSystemAllows) {
     App app(desk, ui);
     desk.hookInstallFails = true;
     app.startAimer();
-    EXPECT_EQ(app.state().mouseHookHandle, 0u);
+    EXPECT_FALSE(app.state().mouseHookHeld);
     EXPECT_EQ(ui.noticeText, text::NoticeHookRefused);
 
     app.onTimer(TimerId::Timer1);
@@ -110,7 +110,7 @@ TEST(RefusedHook, IsToldAtStartAndInstalledAtTheFirstTickTheSystemAllows) {
 
     desk.hookInstallFails = false;
     app.onTimer(TimerId::Timer1);
-    EXPECT_NE(app.state().mouseHookHandle, 0u);
+    EXPECT_TRUE(app.state().mouseHookHeld);
     EXPECT_TRUE(desk.hookInstalled);
     EXPECT_EQ(ui.noticeText, "");
 }
@@ -151,7 +151,7 @@ TEST_P(HookLiveness, ReinstallsOnlyAHookThatMissedTheMovesAndTheProbe) {
     EXPECT_EQ(r.hookInstalls(), c.reinstalled ? 1 : 0);
     EXPECT_EQ(r.state.refusals.hookReinstalls, c.reinstalled ? 1 : 0);
     EXPECT_EQ(r.ui.noticeText, c.reinstalled ? text::NoticeHookRemoved : "");
-    EXPECT_NE(r.state.mouseHookHandle, 0u);
+    EXPECT_TRUE(r.state.mouseHookHeld);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,11 +209,11 @@ TEST(RemovedHook, ThatTheSystemWillNotGiveBackIsToldAsRefused) {
     r.desk.moveMouse(L + 420, T + 260);
     r.tick();
     r.tick();
-    EXPECT_EQ(r.state.mouseHookHandle, 0u);
+    EXPECT_FALSE(r.state.mouseHookHeld);
     EXPECT_EQ(r.ui.noticeText, text::NoticeHookRefused);
     r.desk.hookInstallFails = false;
     r.tick();
-    EXPECT_NE(r.state.mouseHookHandle, 0u);
+    EXPECT_TRUE(r.state.mouseHookHeld);
     EXPECT_EQ(r.ui.noticeText, "");
 }
 

@@ -53,8 +53,8 @@ void keepMouseHook(Context& ctx) {
 
     const Point cursor = platform.cursorPos();
     const uint64_t calls = platform.mouseHookCalls();
-    if (s.mouseHookHandle == 0) {
-        s.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
+    if (!s.mouseHookHeld) {
+        s.mouseHookHeld = platform.installMouseHook();
         r.hookProbed = false;
     } else if (r.gameRights == GameRights::Above) {
         r.hookProbed = false;
@@ -63,8 +63,8 @@ void keepMouseHook(Context& ctx) {
         if (calls == r.hookCallsAtTick) {
             // The old handle is given back first: one hook is enough.
             platform.removeMouseHook();
-            s.mouseHookHandle = platform.installMouseHook() ? 1u : 0u;
-            if (s.mouseHookHandle != 0) {
+            s.mouseHookHeld = platform.installMouseHook();
+            if (s.mouseHookHeld) {
                 ++r.hookReinstalls;
                 r.hookRemovedTicks = HookRemovedNoticeTicks;
             }
@@ -131,7 +131,7 @@ std::string refusalNotice(const SharedState& s) {
     // Run as administrator, the program reaches the game's windows again: the
     // hook sees their input and the cursor moves, so this one line says it all.
     if (above) line(text::NoticeGameElevated);
-    if (s.mouseHookHandle == 0) line(text::NoticeHookRefused);
+    if (!s.mouseHookHeld) line(text::NoticeHookRefused);
     else if (r.hookRemovedTicks > 0) line(text::NoticeHookRemoved);
     std::string keys;
     for (int id = 1; id <= HotkeyCount; ++id) {

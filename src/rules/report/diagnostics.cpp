@@ -144,7 +144,7 @@ std::string diagnosticsText(const Context& ctx, const SystemFacts& facts) {
 
     out.add("[what the system allows]");
     const Refusals& r = state.refusals;
-    out.addf("mouse hook held: %s, found removed and installed again %d times", yesNo(state.mouseHookHandle != 0),
+    out.addf("mouse hook held: %s, found removed and installed again %d times", yesNo(state.mouseHookHeld),
              r.hookReinstalls);
     std::string keys = "hotkeys held (F2..F9):";
     for (int id = 1; id <= 8; ++id) keys += r.hotkeyHeld[id] ? " yes" : " no";
