@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "rules/aim/ball_locator.h"
 #include "vision/locator.h"
 #include "rules/aim/shot_solver.h"

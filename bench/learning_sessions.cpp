@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "assets/table_art.h"
 #include "bench_scene.h"
 #include "fake/splitmix.h"

@@ -26,8 +26,10 @@ fi
 cd "$ROOT"
 files=()
 while IFS= read -r f; do files+=("$f"); done < <(
-  # stb_image_build.cpp only builds the third-party decoder's implementation.
-  find src/model src/vision src/geometry src/assets src/rules src/app -name '*.cpp' ! -name stb_image_build.cpp 2>/dev/null | sort)
+  # stb_image_build.cpp only builds the third-party decoder's implementation;
+  # the simulator's ball drawing, which the tests and benchmarks paint with, is checked too.
+  { find src/model src/vision src/geometry src/assets src/rules src/app -name '*.cpp' ! -name stb_image_build.cpp 2>/dev/null
+    echo tools/table-sim/ball_art.cpp; } | sort)
 echo "== clang-tidy over ${#files[@]} files ($("$CLANG_TIDY" --version | sed -n 's/.*version \([0-9.]*\).*/\1/p' | head -1))"
 
 # One process per file, JOBS at a time; the exit codes are collected by xargs.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "assets/table_art.h"
 #include "fake/splitmix.h"
 #include "vision/locator.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "assets/table_art.h"
 #include "model/kinds.h"
 #include "vision/locator.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "test_aim_fixture.h"
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "vision/ball_scan.h"
 
 namespace velmora {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "test_aim_fixture.h"
 #include "vision/locator.h"
 

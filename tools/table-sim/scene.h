@@ -45,7 +45,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "platform/image.h"
 
 namespace tablesim {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "assets/paint.h"
 #include "assets/table_art.h"
 #include "model/kinds.h"

@@ -3,7 +3,7 @@
 // Positions are rounded once to sixteenths of a pixel (std::llround of an
 // exact multiple, the same on every compiler); everything after that is
 // integer, so every build paints the same bytes. Alphas are in 256ths.
-#include "assets/ball_art.h"
+#include "ball_art.h"
 
 #include <algorithm>
 #include <array>
