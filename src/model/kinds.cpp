@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/numeric.h"
 #include "model/texts.h"
 
 namespace velmora {
@@ -54,6 +53,11 @@ namespace {
 
 // The ball locator's limits at the game's own size.
 constexpr int16_t NativeOutwardCeiling = 50;
+
+// Every size and coordinate of a layout (at most 1024, the locator's limit 50
+// among them) still fits the facts' 16 bits at the largest scale followed, so
+// the facts at a scale take them as they are.
+static_assert(1024 * HighestScale / 100 + 1 < INT16_MAX, "a layout's facts at the largest scale fit 16 bits");
 constexpr float NativeRadiusCeiling = 50.0f;
 
 double factor(int percent) { return usableScale(percent) / 100.0; }
@@ -94,7 +98,7 @@ KindAtScale kindFactsAt(int kind, int percent) {
     KindAtScale at;
     at.percent = percent;
     at.facts = own;
-    at.outwardCeiling = saturate16(static_cast<int32_t>(scaledSize(NativeOutwardCeiling, percent)));
+    at.outwardCeiling = static_cast<int16_t>(scaledSize(NativeOutwardCeiling, percent));
     at.radiusCeiling = scaledLength(NativeRadiusCeiling, percent);
     at.learnedFile = own.learnedFile;
     at.status = own.status;
@@ -104,11 +108,11 @@ KindAtScale kindFactsAt(int kind, int percent) {
     f.width = scaledSize(own.width, percent);
     f.height = scaledSize(own.height, percent);
     for (int slot = 1; slot <= 6; ++slot) {
-        f.pocketX[slot] = saturate16(static_cast<int32_t>(scaledCoordinate(own.pocketX[slot], percent)));
-        f.pocketY[slot] = saturate16(static_cast<int32_t>(scaledCoordinate(own.pocketY[slot], percent)));
+        f.pocketX[slot] = static_cast<int16_t>(scaledCoordinate(own.pocketX[slot], percent));
+        f.pocketY[slot] = static_cast<int16_t>(scaledCoordinate(own.pocketY[slot], percent));
     }
     f.ballRadius = scaledLength(own.ballRadius, percent);
-    f.clothInset = saturate16(static_cast<int32_t>(scaledSize(own.clothInset, percent)));
+    f.clothInset = static_cast<int16_t>(scaledSize(own.clothInset, percent));
     // The system's smoothing blends a ball's edge into the cloth over up to one
     // of the game's pixels, which the comparison with the empty table counts as
     // ball: the band's upper bound grows by that pixel.

@@ -13,9 +13,27 @@ namespace velmora {
 
 namespace {
 
-const Image& referenceOf(Context& ctx, int kind) {
+const Image& referenceOf(const Pictures& pictures, int kind) {
     static const Image none;
-    return isTableKind(kind) ? ctx.pictures.reference[static_cast<size_t>(kind)] : none;
+    return isTableKind(kind) ? pictures.reference[static_cast<size_t>(kind)] : none;
+}
+
+// The snapshot's facts alone, for a capture box asked of the state as it stands.
+AimSnapshot factsOf(const SharedState& state) {
+    AimSnapshot aim;
+    aim.processId = state.gameWindow.processId;
+    aim.kind = state.currentKind;
+    aim.window = Point{state.gameWindow.left, state.gameWindow.top};
+    aim.captureArea = Box{0, 0, state.captureWidth, state.captureHeight};
+    // The ball's size and the scan limits at the display scale the pictures and
+    // the pocket table are taken at; the very values of the game's own size at 100 %.
+    const int percent = state.scalePercent;
+    const KindAtScale at = kindFactsAt(aim.kind, percent);
+    aim.facts = at.facts;
+    aim.outwardCeiling = at.outwardCeiling;
+    aim.radiusCeiling = at.radiusCeiling;
+    aim.kindRadius = isTableKind(aim.kind) ? scaledLength(state.geometry.ballRadius[aim.kind], percent) : 0.0f;
+    return aim;
 }
 
 // Clears the in-progress flag on every way out of a locate.
@@ -35,64 +53,66 @@ bool radiusInBand(int kind, float r, int percent) {
     return r >= band.low && r <= band.high;
 }
 
-Box captureBoxFor(const SharedState& state, Point start) {
-    // The scan limits at the display scale the pictures are taken at.
-    const KindAtScale at = kindFactsAt(state.currentKind, state.scalePercent);
-    const Box reach = locateReach(start, at.outwardCeiling, at.radiusCeiling);
-    // Beyond the capture area a read is off-picture anyway: nothing to copy there.
-    Box box{std::max(reach.left, 0), std::max(reach.top, 0),
-                 std::min(reach.right, static_cast<int>(state.captureWidth)),
-                 std::min(reach.bottom, static_cast<int>(state.captureHeight))};
-    if (box.empty()) box = Box{};
-    return box;
+AimSnapshot aimSnapshotOf(const SharedState& state, const Pictures& pictures) {
+    AimSnapshot aim = factsOf(state);
+    aim.reference = &referenceOf(pictures, aim.kind);
+    return aim;
 }
 
-void captureGameWindow(Context& ctx, Point start) {
-    const GameWindow& gw = ctx.state.gameWindow;
-    const Box box = captureBoxFor(ctx.state, start);
-    ctx.platform.captureScreen(gw.left + box.left, gw.top + box.top, box.width(), box.height(),
+Box captureBoxFor(const AimSnapshot& aim, Point start) {
+    const Box reach = locateReach(start, aim.outwardCeiling, aim.radiusCeiling);
+    // Beyond the capture area a read is off-picture anyway: nothing to copy there.
+    const Box box = reach.clippedTo(aim.captureArea);
+    return box.empty() ? Box{} : box;
+}
+
+Box captureBoxFor(const SharedState& state, Point start) { return captureBoxFor(factsOf(state), start); }
+
+void captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start) {
+    const Box box = captureBoxFor(aim, start);
+    ctx.platform.captureScreen(aim.window.x + box.left, aim.window.y + box.top, box.width(), box.height(),
                                ctx.pictures.capture);
     ctx.pictures.captureOrigin = Point{box.left, box.top};
-    ctx.pictures.captureWindow = Point{gw.left, gw.top};
+    ctx.pictures.captureWindow = aim.window;
 }
+
+void captureGameWindow(Context& ctx, Point start) { captureGameWindow(ctx, factsOf(ctx.state), start); }
 
 bool matchesReference(Context& ctx, int px, int py) {
     const Pictures& p = ctx.pictures;
     const int wx = px - p.captureWindow.x;
     const int wy = py - p.captureWindow.y;
     return p.capture.pixelAt(wx - p.captureOrigin.x, wy - p.captureOrigin.y) ==
-           referenceOf(ctx, ctx.state.currentKind).pixelAt(wx, wy);
+           referenceOf(p, ctx.state.currentKind).pixelAt(wx, wy);
 }
 
 Point locateBall(Context& ctx, Point screen) {
+    return locateBall(ctx, aimSnapshotOf(ctx.state, ctx.pictures), screen);
+}
+
+Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
     SharedState& state = ctx.state;
     // The caller never starts a second locate while one yields; should one get
     // here anyway it leaves the running locate's capture and results alone.
     if (state.locating) return screen;
     LocatingFlag running(state.locating);
 
-    // Everything the locate compares with is taken once, with the capture: a
-    // tracking tick that runs during a yield and moves the window or changes
-    // the kind must not shift the frame or swap the reference under the scans.
-    const int kind = state.currentKind;
-    const int left = state.gameWindow.left;
-    const int top = state.gameWindow.top;
+    // Everything the locate compares with is the snapshot's, taken before the
+    // capture (AimSnapshot).
+    const int left = aim.window.x;
+    const int top = aim.window.y;
     const Point start{screen.x - left, screen.y - top};
-    captureGameWindow(ctx, start);
+    captureGameWindow(ctx, aim, start);
 
     LocateInput in;
     in.box = &ctx.pictures.capture;
     in.boxOrigin = ctx.pictures.captureOrigin;
-    in.reference = &referenceOf(ctx, kind);
+    in.reference = aim.reference;
     in.start = start;
-    // The ball's size and the scan limits at the display scale the pictures and
-    // the pocket table are taken at; the very values of the game's own size at 100 %.
-    const int percent = state.scalePercent;
-    const KindAtScale at = kindFactsAt(kind, percent);
-    in.kindRadius = isTableKind(kind) ? scaledLength(state.geometry.ballRadius[kind], percent) : 0.0f;
-    in.band = at.facts.band;
-    in.outwardCeiling = at.outwardCeiling;
-    in.radiusCeiling = at.radiusCeiling;
+    in.kindRadius = aim.kindRadius;
+    in.band = aim.facts.band;
+    in.outwardCeiling = aim.outwardCeiling;
+    in.radiusCeiling = aim.radiusCeiling;
     // The size check runs only for the automatic trigger, read when it is made:
     // there a locate starts whenever the cursor rests anywhere on the table.
     in.bandApplies = [&ctx] { return ctx.ui.triggerMode() == TriggerAutomatic; };

@@ -1,15 +1,41 @@
 // Finds the centre of the ball under a screen point by comparing a capture of
 // the game window around it with the picture of the empty table.
 #pragma once
+#include "model/kinds.h"
+#include "platform/box.h"
 #include "rules/context.h"
 #include "vision/locator.h"
 
 namespace velmora {
 
+// What one aim takes of the shared state, once, before it locates: the game
+// window, the layout and the layout's facts at the display scale. The locate
+// and the whole-table scan compare with these alone: a tracking tick that runs
+// while the locate yields to messages, and moves the window or changes the
+// layout or the scale, shifts no frame and swaps no fact under them.
+struct AimSnapshot {
+    uint32_t processId = 0;  // the game's process
+    int kind = KindNone;
+    Point window;            // the game window's top-left on the screen
+    Box captureArea;         // the part of the window a copy may read, window-relative
+    KindFacts facts;         // sizes, pockets, radius, band and cloth inset at the scale
+    int16_t outwardCeiling = 0;  // the locate's last edge-scan distance at the scale
+    float radiusCeiling = 0.0f;  // its largest working radius at the scale
+    // The ball radius of the pocket table start-up made, at the scale: where
+    // the locate's scans start.
+    float kindRadius = 0.0f;
+    // The picture of the layout's empty table (Pic(k)) the locate and the scan
+    // compare with; an empty picture for no layout.
+    const Image* reference = nullptr;
+};
+AimSnapshot aimSnapshotOf(const SharedState& state, const Pictures& pictures);
+
 // The window-relative box a locate from window-relative `start` captures: what
 // the locate can read, clipped to the capture area of the window.
+Box captureBoxFor(const AimSnapshot& aim, Point start);
 Box captureBoxFor(const SharedState& state, Point start);
 // Copies that box of the game window from the screen into the capture picture.
+void captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start);
 void captureGameWindow(Context& ctx, Point start);
 // Whether the capture and the reference agree at a screen position, in the
 // frame of the last capture.
@@ -17,7 +43,9 @@ bool matchesReference(Context& ctx, int px, int py);
 // Whether a measured radius passes the automatic trigger's size check for a
 // kind at a display scale (percent; the game's own size by default).
 bool radiusInBand(int kind, float r, int percent = 100);
-// Screen point in, screen point out; ballFound tells whether it is a ball centre.
+// Screen point in, screen point out; ballFound tells whether it is a ball
+// centre. Without a snapshot, one is taken of the state as it stands.
+Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen);
 Point locateBall(Context& ctx, Point screen);
 
 }  // namespace velmora

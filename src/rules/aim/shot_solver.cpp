@@ -24,8 +24,8 @@ constexpr int SlotCount = 7;
 
 bool validSlot(int slot) { return slot >= 0 && slot < SlotCount; }
 
-uint32_t elapsedSince(Context& ctx, uint64_t started) {
-    const uint64_t now = ctx.platform.nowMicroseconds();
+// Microseconds from one reading of the clock to a later one.
+uint32_t microsBetween(uint64_t started, uint64_t now) {
     return now > started ? static_cast<uint32_t>(std::min<uint64_t>(now - started, UINT32_MAX)) : 0;
 }
 
@@ -41,9 +41,8 @@ Point aimScreenPoint(const SharedState& state) {
 
 // Puts the cursor on a screen point, and keeps what the refusals need: a
 // refused move, or where our own move left the cursor (the hook sees none of it).
-void putCursor(Context& ctx, Point p) {
-    Refusals& r = ctx.state.refusals;
-    r.cursorMoveRefused = !ctx.platform.setCursorPos(p.x, p.y);
+void putCursor(Platform& platform, Refusals& r, Point p) {
+    r.cursorMoveRefused = !platform.setCursorPos(p.x, p.y);
     if (r.cursorMoveRefused) {
         ++r.cursorMovesRefused;
     } else {
@@ -52,15 +51,31 @@ void putCursor(Context& ctx, Point p) {
     }
 }
 
+void putCursor(Context& ctx, Point p) { putCursor(ctx.platform, ctx.state.refusals, p); }
+
 void takeAimPoints(AimState& aim, const std::array<int16_t, 7>& x, const std::array<int16_t, 7>& y) {
     std::copy(x.begin(), x.end(), aim.aimPointX);
     std::copy(y.begin(), y.end(), aim.aimPointY);
 }
 
+// What an aim's plan leaves in the aim state: every aim point, the pocket and
+// the shot chosen, where a shot found on the table is held, and the chosen
+// pocket's point as the saved one (saveAimPoint).
+void takePlan(AimState& aim, const AimPlan& plan) {
+    takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
+    aim.pocketIndex = plan.slot;
+    aim.shot = plan.shot;
+    aim.shotX = plan.holdX;
+    aim.shotY = plan.holdY;
+    if (validSlot(plan.slot)) {
+        aim.savedAimX = aim.aimPointX[plan.slot];
+        aim.savedAimY = aim.aimPointY[plan.slot];
+    }
+}
+
 }  // namespace
 
-ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
-    const SharedState& s = ctx.state;
+ShotInput shotInputOf(const SharedState& s, int clothInset, const AimSettings& settings) {
     const AimState& aim = s.aim;
     const TableGeometry& g = s.geometry;
     ShotInput in;
@@ -72,7 +87,7 @@ ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
     std::copy(aim.aimPointY, aim.aimPointY + SlotCount, in.aimPointY.begin());
     in.slot = aim.pocketIndex;
     in.radius = s.markRadius;
-    in.clothInset = kindFactsAt(s.currentKind, s.scalePercent).facts.clothInset;
+    in.clothInset = static_cast<int16_t>(clothInset);
     in.balls = s.balls;
     in.windowLeft = s.gameWindow.left;
     in.windowTop = s.gameWindow.top;
@@ -80,6 +95,11 @@ ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
     in.nudgeY = aim.aimNudgeY;
     in.settings = settings;
     return in;
+}
+
+ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
+    const SharedState& s = ctx.state;
+    return shotInputOf(s, kindFactsAt(s.currentKind, s.scalePercent).facts.clothInset, settings);
 }
 
 TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor) {
@@ -148,19 +168,22 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     if (presence == GamePresence::Unchecked && !gameWindowPresent(ctx)) return false;
     if (!isTableKind(state.currentKind)) return false;
 
-    const uint32_t game = state.gameWindow.processId;
-    const uint64_t started = ctx.platform.nowMicroseconds();
-    const Point pointed = cursor != nullptr ? *cursor : ctx.platform.cursorPos();
-    const Point centre = locateBall(ctx, pointed);
+    // The aim: a snapshot of the window and the layout's facts at the scale,
+    // the locate, the whole-table scan, the plan; then the cursor and the marks.
+    Platform& platform = ctx.platform;
+    const uint64_t started = platform.nowMicroseconds();
+    const Point pointed = cursor != nullptr ? *cursor : platform.cursorPos();
+    const AimSnapshot snapshot = aimSnapshotOf(state, ctx.pictures);
+    const Point centre = locateBall(ctx, snapshot, pointed);
     AimRecord record;
     record.pointedX = pointed.x;
     record.pointedY = pointed.y;
     record.radius = state.markRadius;
     // The game may have closed while the locate let other messages run.
-    const bool stillThere =
-        state.gameWindow.processId == game && (!state.locateYieldedToMessages || gameWindowPresent(ctx));
+    const bool stillThere = state.gameWindow.processId == snapshot.processId &&
+                            (!state.locateYieldedToMessages || gameWindowPresent(ctx));
     if (!state.ballFound || !stillThere) {
-        record.micros = elapsedSince(ctx, started);
+        record.micros = microsBetween(started, platform.nowMicroseconds());
         state.aimLog.add(record);
         return !state.ballFound && stillThere;
     }
@@ -176,20 +199,15 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     aim.aimActive = true;
     // The whole table, only while a whole-table choice wants it.
     if (settings.anyTableOption())
-        scanTable(ctx, tx, ty);
+        scanTable(ctx, snapshot, tx, ty);
     else
         state.balls.scanned = false;
 
-    const AimPlan plan = planAim(shotInputOf(ctx, settings));
-    takeAimPoints(aim, plan.aimPointX, plan.aimPointY);
-    aim.pocketIndex = plan.slot;
-    aim.shot = plan.shot;
-    aim.shotX = plan.holdX;
-    aim.shotY = plan.holdY;
+    const AimPlan plan = planAim(shotInputOf(state, snapshot.facts.clothInset, settings));
+    takePlan(aim, plan);
     // The cursor first: drawing the marks costs more than the rest of the aim
     // after the locate, and the player waits for the cursor, not the marks.
-    if (plan.placeCursor) putCursor(ctx, plan.cursor);
-    saveAimPoint(ctx);
+    if (plan.placeCursor) putCursor(platform, state.refusals, plan.cursor);
     record.found = true;
     record.centreX = tx;
     record.centreY = ty;
@@ -199,12 +217,12 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
         record.cursorX = plan.cursor.x;
         record.cursorY = plan.cursor.y;
     }
-    record.micros = elapsedSince(ctx, started);
+    record.micros = microsBetween(started, platform.nowMicroseconds());
     state.aimLog.add(record);
 
-    ctx.platform.clearOverlay();
-    drawMarks(ctx.platform, plan.marks);
-    if (plan.show) ctx.platform.showOverlay();
+    platform.clearOverlay();
+    drawMarks(platform, plan.marks);
+    if (plan.show) platform.showOverlay();
     return true;
 }
 

@@ -8,8 +8,10 @@
 
 namespace velmora {
 
-// The table as the aim sees it now, with the settings given.
+// The table as the aim sees it now, with the settings given; the cloth inset
+// is the layout's at the display scale, or the one given.
 ShotInput shotInputOf(const Context& ctx, const AimSettings& settings);
+ShotInput shotInputOf(const SharedState& state, int clothInset, const AimSettings& settings);
 // Everything the aim-tracking tick reads, with the cursor where it was read.
 TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor);
 

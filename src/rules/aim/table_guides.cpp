@@ -9,14 +9,16 @@
 
 namespace velmora {
 
-void scanTable(Context& ctx, int tx, int ty) {
+void scanTable(Context& ctx, int tx, int ty) { scanTable(ctx, aimSnapshotOf(ctx.state, ctx.pictures), tx, ty); }
+
+void scanTable(Context& ctx, const AimSnapshot& aim, int tx, int ty) {
     SharedState& state = ctx.state;
     TableBalls& balls = state.balls;
     balls = TableBalls{};
-    const int kind = state.currentKind;
+    const int kind = aim.kind;
     if (!isTableKind(kind)) return;
-    const uint32_t cueColour = kindFacts(kind).cueBallColour;
-    const Image& reference = ctx.pictures.reference[static_cast<size_t>(kind)];
+    const uint32_t cueColour = aim.facts.cueBallColour;
+    const Image& reference = *aim.reference;
 
     // The locate's own copy serves when it is of the whole window; otherwise
     // (a copy of less) the scan takes one of the whole window.
@@ -29,7 +31,7 @@ void scanTable(Context& ctx, int tx, int ty) {
 
     // The cloth of the current pocket grid: the first and last cloth pixels.
     const TableGeometry& g = state.geometry;
-    const int inset = kindFactsAt(kind, state.scalePercent).facts.clothInset;
+    const int inset = aim.facts.clothInset;
     const BallScanInput in{Box::spanning(g.pocketX[1] + inset, g.pocketY[1] + inset, g.pocketX[3] - inset,
                                          g.pocketY[4] - inset),
                            state.markRadius, cueColour, CueBallTolerance};

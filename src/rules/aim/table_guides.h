@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "geometry/table_shots.h"
+#include "rules/aim/ball_locator.h"
 #include "rules/context.h"
 
 namespace velmora {
@@ -17,6 +18,8 @@ namespace velmora {
 // (tx, ty): finds every ball on the table and tells the cue ball apart. Uses
 // the locate's capture when it holds the whole game window, and takes one of
 // its own otherwise.
+// The layout, its cloth and its cue ball's colour are the aim's snapshot's.
+void scanTable(Context& ctx, const AimSnapshot& aim, int tx, int ty);
 void scanTable(Context& ctx, int tx, int ty);
 
 // The pot towards pocket `slot` (0..6) of the current target, judged against
