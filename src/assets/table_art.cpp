@@ -7,6 +7,7 @@
 
 #include "assets/paint.h"
 #include "model/kinds.h"
+#include "platform/box.h"
 
 namespace velmora {
 
@@ -49,25 +50,20 @@ const TableLayout Layouts[5] = {
      ColourPoolEnlargedConfirm, ColourPoolEnlarged, rgb(26, 122, 74), false, 0x5EED0004u},
 };
 
-struct Rect {
-    int x0, y0, x1, y1;  // [x0, x1) x [y0, y1)
-    bool contains(int x, int y) const { return x >= x0 && y >= y0 && x < x1 && y < y1; }
-};
-
 struct Frame {
-    Rect client, rail, cushionBack, cloth;
+    Box client, rail, cushionBack, cloth;
 };
 
 Frame frameOf(const TableLayout& t) {
     Frame f;
     f.client = {FrameWidth, TitleBarHeight, t.width - FrameWidth, t.height - FrameWidth};
-    f.rail = {f.client.x0 + t.trim, f.client.y0 + t.trim, f.client.x1 - t.trim, f.client.y1 - t.trim};
+    f.rail = {f.client.left + t.trim, f.client.top + t.trim, f.client.right - t.trim, f.client.bottom - t.trim};
     // The cloth's first and last column lie `inset` inside the corner-pocket
     // centres on both sides, so it is as symmetric as the pockets are.
     f.cloth = {t.pocketX[0] + t.inset, t.pocketY[0] + t.inset, t.pocketX[2] - t.inset + 1,
                t.pocketY[3] - t.inset + 1};
-    f.cushionBack = {f.cloth.x0 - t.cushion, f.cloth.y0 - t.cushion, f.cloth.x1 + t.cushion,
-                     f.cloth.y1 + t.cushion};
+    f.cushionBack = {f.cloth.left - t.cushion, f.cloth.top - t.cushion, f.cloth.right + t.cushion,
+                     f.cloth.bottom + t.cushion};
     return f;
 }
 
@@ -124,15 +120,15 @@ void paintWindowFrame(Image& img) {
 // --- rail ---
 
 void paintRail(Image& img, const TableLayout& t, const Frame& f) {
-    fillRect(img, f.client.x0, f.client.y0, f.client.x1, f.client.y1, t.trimColour);
-    for (int y = f.rail.y0; y < f.rail.y1; ++y) {
-        for (int x = f.rail.x0; x < f.rail.x1; ++x) {
+    fillRect(img, f.client.left, f.client.top, f.client.right, f.client.bottom, t.trimColour);
+    for (int y = f.rail.top; y < f.rail.bottom; ++y) {
+        for (int x = f.rail.left; x < f.rail.right; ++x) {
             if (f.cushionBack.contains(x, y)) continue;
             // Distance (0 = adjacent) to the cushions, and to each outer edge.
-            const int in = std::max({f.cushionBack.x0 - 1 - x, x - f.cushionBack.x1, f.cushionBack.y0 - 1 - y,
-                                     y - f.cushionBack.y1});
-            const int top = y - f.rail.y0, left = x - f.rail.x0;
-            const int bottom = f.rail.y1 - 1 - y, right = f.rail.x1 - 1 - x;
+            const int in = std::max({f.cushionBack.left - 1 - x, x - f.cushionBack.right, f.cushionBack.top - 1 - y,
+                                     y - f.cushionBack.bottom});
+            const int top = y - f.rail.top, left = x - f.rail.left;
+            const int bottom = f.rail.bottom - 1 - y, right = f.rail.right - 1 - x;
             uint32_t c = t.rail;
             if (in < 2) {
                 c = scaled(t.rail, in == 0 ? 150 : 205);  // the cushion's shadow on the wood
@@ -162,7 +158,7 @@ uint32_t cushionColour(const TableLayout& t, int depth) {
 
 void paintCushions(Image& img, const TableLayout& t, const Frame& f) {
     const uint32_t throat = PocketLiner;
-    fillRect(img, f.cushionBack.x0, f.cushionBack.y0, f.cushionBack.x1, f.cushionBack.y1, throat);
+    fillRect(img, f.cushionBack.left, f.cushionBack.top, f.cushionBack.right, f.cushionBack.bottom, throat);
 
     const int r = t.pocketRadius;
     const int cornerJaw = r / 3, middleJaw = r / 5;
@@ -181,10 +177,10 @@ void paintCushions(Image& img, const TableLayout& t, const Frame& f) {
     for (int depth = 1; depth <= t.cushion; ++depth) {
         const uint32_t c = cushionColour(t, depth);
         const int grow = depth - 1;
-        for (const Span& s : topSpans) fillRect(img, s.a - grow, f.cloth.y0 - depth, s.b + grow, f.cloth.y0 - depth + 1, c);
-        for (const Span& s : bottomSpans) fillRect(img, s.a - grow, f.cloth.y1 + depth - 1, s.b + grow, f.cloth.y1 + depth, c);
-        fillRect(img, f.cloth.x0 - depth, side.a - grow, f.cloth.x0 - depth + 1, side.b + grow, c);
-        fillRect(img, f.cloth.x1 + depth - 1, side.a - grow, f.cloth.x1 + depth, side.b + grow, c);
+        for (const Span& s : topSpans) fillRect(img, s.a - grow, f.cloth.top - depth, s.b + grow, f.cloth.top - depth + 1, c);
+        for (const Span& s : bottomSpans) fillRect(img, s.a - grow, f.cloth.bottom + depth - 1, s.b + grow, f.cloth.bottom + depth, c);
+        fillRect(img, f.cloth.left - depth, side.a - grow, f.cloth.left - depth + 1, side.b + grow, c);
+        fillRect(img, f.cloth.right + depth - 1, side.a - grow, f.cloth.right + depth, side.b + grow, c);
     }
 }
 
@@ -204,19 +200,19 @@ int weave(int x, int y) {
 enum class Cloth { Felt, Woven, FlatBlack, FlatWhite };
 
 void paintCloth(Image& img, const TableLayout& t, const Frame& f, Cloth cloth) {
-    const Rect& c = f.cloth;
+    const Box& c = f.cloth;
     if (cloth == Cloth::FlatBlack || cloth == Cloth::FlatWhite) {
-        fillRect(img, c.x0, c.y0, c.x1, c.y1, cloth == Cloth::FlatBlack ? Black : White);
+        fillRect(img, c.left, c.top, c.right, c.bottom, cloth == Cloth::FlatBlack ? Black : White);
         return;
     }
     const bool woven = cloth == Cloth::Woven;
-    const int64_t w = c.x1 - c.x0, h = c.y1 - c.y0;
-    for (int y = c.y0; y < c.y1; ++y) {
+    const int64_t w = c.right - c.left, h = c.bottom - c.top;
+    for (int y = c.top; y < c.bottom; ++y) {
         uint32_t* row = img.row(y);
-        const int64_t dy = 2 * y - (c.y0 + c.y1 - 1);
+        const int64_t dy = 2 * y - (c.top + c.bottom - 1);
         const int64_t qy = dy * dy * 1024 / (h * h);
-        for (int x = c.x0; x < c.x1; ++x) {
-            const int64_t dx = 2 * x - (c.x0 + c.x1 - 1);
+        for (int x = c.left; x < c.right; ++x) {
+            const int64_t dx = 2 * x - (c.left + c.right - 1);
             const int64_t q = dx * dx * 1024 / (w * w) + qy;
             // A lamp above the middle of the table: brighter centre, darker corners.
             int factor = 266 - static_cast<int>(q * 24 / 1024);
@@ -225,7 +221,7 @@ void paintCloth(Image& img, const TableLayout& t, const Frame& f, Cloth cloth) {
             factor += static_cast<int>((hash2(x / 2, y, t.seed ^ 0xA5A5u) >> 24) % 5) - 2;
             factor += static_cast<int>((hash2(x, y, t.seed) >> 24) % 5) - 2;
             // The cushions' shadow falls on the cloth next to them.
-            const int edge = std::min({x - c.x0, c.x1 - 1 - x, y - c.y0, c.y1 - 1 - y});
+            const int edge = std::min({x - c.left, c.right - 1 - x, y - c.top, c.bottom - 1 - y});
             if (edge < 4) factor -= (4 - edge) * 10;
             row[x] = scaled(t.cloth, factor);
             if (woven) {
@@ -240,17 +236,17 @@ void paintCloth(Image& img, const TableLayout& t, const Frame& f, Cloth cloth) {
 
 void paintSnookerMarkings(Image& img, const TableLayout& t, const Frame& f) {
     const uint32_t line = mix(White, t.cloth, 140, 256);
-    const Rect& c = f.cloth;
-    const int length = c.x1 - c.x0, breadth = c.y1 - c.y0;
-    const int midY = (c.y0 + c.y1 - 1) / 2;
+    const Box& c = f.cloth;
+    const int length = c.right - c.left, breadth = c.bottom - c.top;
+    const int midY = (c.top + c.bottom - 1) / 2;
     // Baulk line at 29 inches of a 140.5-inch bed; the D's radius is 11.5 of 70 inches.
-    const int baulkX = c.x0 + length * 290 / 1405;
+    const int baulkX = c.left + length * 290 / 1405;
     const int dRadius = breadth * 115 / 700;
-    fillRect(img, baulkX, c.y0 + 4, baulkX + 1, c.y1 - 4, line);
+    fillRect(img, baulkX, c.top + 4, baulkX + 1, c.bottom - 4, line);
     fillRing(img, 8 * baulkX + 4, 8 * midY + 4, 8 * dRadius - 4, 8 * dRadius + 4, line, -1);
     const int spotR8 = 16 + 4 * (t.pocketRadius / 18);
-    const int spotsX[6] = {baulkX, baulkX, baulkX, (c.x0 + c.x1 - 1) / 2, c.x0 + length * 3 / 4,
-                           c.x1 - 1 - length * 128 / 1405};
+    const int spotsX[6] = {baulkX, baulkX, baulkX, (c.left + c.right - 1) / 2, c.left + length * 3 / 4,
+                           c.right - 1 - length * 128 / 1405};
     const int spotsY[6] = {midY, midY - dRadius, midY + dRadius, midY, midY, midY};
     for (int i = 0; i < 6; ++i) fillDisc(img, 8 * spotsX[i] + 4, 8 * spotsY[i] + 4, spotR8, line);
 }
@@ -258,12 +254,12 @@ void paintSnookerMarkings(Image& img, const TableLayout& t, const Frame& f) {
 void paintPoolMarkings(Image& img, const TableLayout& t, const Frame& f) {
     const uint32_t line = mix(White, t.cloth, 80, 256);
     const uint32_t spot = mix(White, t.cloth, 150, 256);
-    const Rect& c = f.cloth;
-    const int length = c.x1 - c.x0;
-    const int midY = (c.y0 + c.y1 - 1) / 2;
-    const int headX = c.x0 + length / 4;
-    const int footX = c.x0 + length * 3 / 4;
-    fillRect(img, headX, c.y0 + 4, headX + 1, c.y1 - 4, line);
+    const Box& c = f.cloth;
+    const int length = c.right - c.left;
+    const int midY = (c.top + c.bottom - 1) / 2;
+    const int headX = c.left + length / 4;
+    const int footX = c.left + length * 3 / 4;
+    fillRect(img, headX, c.top + 4, headX + 1, c.bottom - 4, line);
     const int spotR8 = 12 + 4 * (t.pocketRadius / 20);
     fillDisc(img, 8 * headX + 4, 8 * midY + 4, spotR8, spot);
     fillDisc(img, 8 * footX + 4, 8 * midY + 4, spotR8, spot);
@@ -272,8 +268,8 @@ void paintPoolMarkings(Image& img, const TableLayout& t, const Frame& f) {
 void paintDiamonds(Image& img, const TableLayout& t, const Frame& f) {
     const uint32_t inlay = rgb(238, 228, 204);
     const uint32_t seat = scaled(t.rail, 150);
-    const Rect& c = f.cloth;
-    const int length = c.x1 - c.x0, breadth = c.y1 - c.y0;
+    const Box& c = f.cloth;
+    const int length = c.right - c.left, breadth = c.bottom - c.top;
     const int along8 = 8 * t.pocketRadius / 4 + 8, across8 = 8 * t.pocketRadius / 6 + 4;
     auto diamond = [&](int cx8, int cy8, bool horizontal) {
         const int a = horizontal ? along8 : across8, b = horizontal ? across8 : along8;
@@ -281,17 +277,17 @@ void paintDiamonds(Image& img, const TableLayout& t, const Frame& f) {
         fillRhombus(img, cx8, cy8, a, b, inlay);
     };
     // Centre lines of the rails, in eighths.
-    const int topY8 = 4 * (f.rail.y0 + 2 + f.cushionBack.y0);
-    const int bottomY8 = 4 * (f.cushionBack.y1 + f.rail.y1 - 2);
-    const int leftX8 = 4 * (f.rail.x0 + 2 + f.cushionBack.x0);
-    const int rightX8 = 4 * (f.cushionBack.x1 + f.rail.x1 - 2);
+    const int topY8 = 4 * (f.rail.top + 2 + f.cushionBack.top);
+    const int bottomY8 = 4 * (f.cushionBack.bottom + f.rail.bottom - 2);
+    const int leftX8 = 4 * (f.rail.left + 2 + f.cushionBack.left);
+    const int rightX8 = 4 * (f.cushionBack.right + f.rail.right - 2);
     for (int k : {1, 2, 3, 5, 6, 7}) {
-        const int x8 = 8 * c.x0 + 8 * length * k / 8;
+        const int x8 = 8 * c.left + 8 * length * k / 8;
         diamond(x8, topY8, true);
         diamond(x8, bottomY8, true);
     }
     for (int k : {1, 2, 3}) {
-        const int y8 = 8 * c.y0 + 8 * breadth * k / 4;
+        const int y8 = 8 * c.top + 8 * breadth * k / 4;
         diamond(leftX8, y8, false);
         diamond(rightX8, y8, false);
     }
