@@ -9,10 +9,11 @@
 namespace velmora {
 
 // What one aim takes of the shared state, once, before it locates: the game
-// window, the layout and the layout's facts at the display scale. The locate
-// and the whole-table scan compare with these alone: a tracking tick that runs
-// while the locate yields to messages, and moves the window or changes the
-// layout or the scale, shifts no frame and swaps no fact under them.
+// window, the layout, the layout's facts at the display scale and its empty
+// table. The locate, the whole-table scan and the plan take these from here
+// alone: a tracking tick that runs while the locate yields to messages, and
+// moves the window or changes the layout or the scale, shifts no frame and
+// swaps no fact under them.
 struct AimSnapshot {
     uint32_t processId = 0;  // the game's process
     int kind = KindNone;
