@@ -31,10 +31,10 @@ void compose(Image& img, const RgbaImage& pic, int left, int top) {
     }
 }
 
-void button(Image& img, const SkinRect& r, uint32_t face, uint32_t edge) {
-    fillRoundRect(img, r.x, r.y, r.width, r.height, 3, face);
-    fillRect(img, r.x + 3, r.y + 1, r.x + r.width - 3, r.y + 2, mix(White, face, 40, 256));  // lit top
-    strokeRoundRect(img, r.x, r.y, r.width, r.height, 3, edge);
+void button(Image& img, const Box& r, uint32_t face, uint32_t edge) {
+    fillRoundRect(img, r.left, r.top, r.width(), r.height(), 3, face);
+    fillRect(img, r.left + 3, r.top + 1, r.left + r.width() - 3, r.top + 2, mix(White, face, 40, 256));  // lit top
+    strokeRoundRect(img, r.left, r.top, r.width(), r.height(), 3, edge);
 }
 
 // A gear of eight teeth: a disc, four bars through its centre, and a hole.
@@ -49,11 +49,11 @@ void gear(Image& img, int cx8, int cy8, uint32_t colour, uint32_t hole) {
     fillDisc(img, cx8, cy8, 12, hole);
 }
 
-void hintBox(Image& img, const SkinRect& box, bool warning) {
-    fillRoundRect(img, box.x, box.y, box.width, box.height, 8, rgb(30, 36, 47));
-    strokeRoundRect(img, box.x, box.y, box.width, box.height, 8, rgb(62, 74, 94));
+void hintBox(Image& img, const Box& box, bool warning) {
+    fillRoundRect(img, box.left, box.top, box.width(), box.height(), 8, rgb(30, 36, 47));
+    strokeRoundRect(img, box.left, box.top, box.width(), box.height(), 8, rgb(62, 74, 94));
     // A badge at the left: an amber "!" for the shadow option, a green tick for the cloth.
-    const int cx8 = 8 * (box.x + 17) + 4, cy8 = 8 * (box.y + box.height / 2);
+    const int cx8 = 8 * (box.left + 17) + 4, cy8 = 8 * (box.top + box.height() / 2);
     if (warning) {
         fillDisc(img, cx8, cy8, 80, rgb(232, 170, 52));
         const uint32_t mark = rgb(44, 32, 12);
@@ -92,34 +92,34 @@ Image renderSkin() {
     fillRect(img, 1, 1, 2, SkinHeight - 1, mix(edgeLight, rgb(30, 36, 46), 1, 2));
 
     // Emblems: the small one in the header, the large one on a round plate.
-    compose(img, renderIcon(SkinLogo.width), SkinLogo.x, SkinLogo.y);
-    const int plateX8 = 8 * (SkinEmblem.x + SkinEmblem.width / 2), plateY8 = 8 * (SkinEmblem.y + SkinEmblem.height / 2);
+    compose(img, renderIcon(SkinLogo.width()), SkinLogo.left, SkinLogo.top);
+    const int plateX8 = 8 * (SkinEmblem.left + SkinEmblem.width() / 2), plateY8 = 8 * (SkinEmblem.top + SkinEmblem.height() / 2);
     fillDisc(img, plateX8, plateY8, 8 * 37, rgb(44, 53, 68));
     fillDisc(img, plateX8, plateY8, 8 * 36, rgb(24, 29, 38));
-    compose(img, renderIcon(SkinEmblem.width), SkinEmblem.x, SkinEmblem.y);
+    compose(img, renderIcon(SkinEmblem.width()), SkinEmblem.left, SkinEmblem.top);
 
     // The status field: flat and dark, so the light status text reads well.
-    const SkinRect& s = SkinStatusField;
-    fillRoundRect(img, s.x, s.y, s.width, s.height, 6, rgb(13, 16, 22));
-    strokeRoundRect(img, s.x, s.y, s.width, s.height, 6, rgb(58, 69, 88));
+    const Box& s = SkinStatusField;
+    fillRoundRect(img, s.left, s.top, s.width(), s.height(), 6, rgb(13, 16, 22));
+    strokeRoundRect(img, s.left, s.top, s.width(), s.height(), 6, rgb(58, 69, 88));
 
     hintBox(img, SkinHintBoxes[0], true);
     hintBox(img, SkinHintBoxes[1], false);
 
     // Minimise and close buttons with their glyphs.
-    const SkinRect& m = SkinMinimiseButton;
+    const Box& m = SkinMinimiseButton;
     button(img, m, rgb(60, 71, 90), rgb(98, 113, 138));
-    fillRect(img, m.x + 10, m.y + 6, m.x + m.width - 10, m.y + 8, rgb(232, 236, 242));
-    const SkinRect& c = SkinCloseButton;
+    fillRect(img, m.left + 10, m.top + 6, m.left + m.width() - 10, m.top + 8, rgb(232, 236, 242));
+    const Box& c = SkinCloseButton;
     button(img, c, rgb(178, 54, 54), rgb(222, 110, 106));
-    const int cx8 = 8 * (c.x + c.width / 2) + 4, cy8 = 8 * (c.y + c.height / 2) + 4, arm = 26;
+    const int cx8 = 8 * (c.left + c.width() / 2) + 4, cy8 = 8 * (c.top + c.height() / 2) + 4, arm = 26;
     fillSegment(img, cx8 - arm, cy8 - arm, cx8 + arm, cy8 + arm, 7, rgb(250, 244, 244));
     fillSegment(img, cx8 - arm, cy8 + arm, cx8 + arm, cy8 - arm, 7, rgb(250, 244, 244));
 
     // Settings button: a gear at the left, room for its text at the right.
-    const SkinRect& b = SkinSettingsButton;
+    const Box& b = SkinSettingsButton;
     button(img, b, rgb(52, 62, 80), rgb(90, 105, 130));
-    gear(img, 8 * (b.x + 9) + 4, 8 * (b.y + b.height / 2) + 4, rgb(214, 222, 234), rgb(52, 62, 80));
+    gear(img, 8 * (b.left + 9) + 4, 8 * (b.top + b.height() / 2) + 4, rgb(214, 222, 234), rgb(52, 62, 80));
     return img;
 }
 

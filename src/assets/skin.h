@@ -9,39 +9,35 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/box.h"
 #include "platform/image.h"
 
 namespace velmora {
-
-struct SkinRect {
-    int x, y, width, height;
-    bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
-};
 
 constexpr int SkinWidth = 400;
 constexpr int SkinHeight = 250;
 
 // Painted buttons under the hotspots Label2, Label3 and LabelSettings.
-constexpr SkinRect SkinMinimiseButton{308, 4, 29, 13};
-constexpr SkinRect SkinCloseButton{368, 4, 29, 13};
-constexpr SkinRect SkinSettingsButton{4, 224, 68, 15};
+constexpr Box SkinMinimiseButton = Box::at(308, 4, 29, 13);
+constexpr Box SkinCloseButton = Box::at(368, 4, 29, 13);
+constexpr Box SkinSettingsButton = Box::at(4, 224, 68, 15);
 // Right of the gear glyph inside the settings button: where "设置" goes, centred.
-constexpr SkinRect SkinSettingsText{21, 224, 50, 15};
+constexpr Box SkinSettingsText = Box::at(21, 224, 50, 15);
 
 // Top-left: the small emblem, then "Velmora" (left-aligned, vertically centred).
-constexpr SkinRect SkinLogo{7, 3, 16, 16};
-constexpr SkinRect SkinTitleText{28, 2, 140, 19};
+constexpr Box SkinLogo = Box::at(7, 3, 16, 16);
+constexpr Box SkinTitleText = Box::at(28, 2, 140, 19);
 
 // The status line (Label1 at 108, 60) lies in this flat dark field.
-constexpr SkinRect SkinStatusField{98, 48, 292, 36};
+constexpr Box SkinStatusField = Box::at(98, 48, 292, 36);
 
 // The large emblem left of the status field.
-constexpr SkinRect SkinEmblem{20, 34, 64, 64};
+constexpr Box SkinEmblem = Box::at(20, 34, 64, 64);
 
 // The two hint boxes, and inside each (right of its badge) the rectangle for
 // one line of hint text, left-aligned and vertically centred.
-constexpr SkinRect SkinHintBoxes[2] = {{12, 128, 376, 36}, {12, 172, 376, 36}};
-constexpr SkinRect SkinHintTexts[2] = {{46, 130, 336, 32}, {46, 174, 336, 32}};
+constexpr Box SkinHintBoxes[2] = {Box::at(12, 128, 376, 36), Box::at(12, 172, 376, 36)};
+constexpr Box SkinHintTexts[2] = {Box::at(46, 130, 336, 32), Box::at(46, 174, 336, 32)};
 
 // Text colours that read well on the panel (0x00BBGGRR).
 constexpr uint32_t SkinTitleTextColour = rgb(236, 240, 246);

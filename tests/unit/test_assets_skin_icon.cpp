@@ -16,19 +16,19 @@ using Bytes = std::vector<uint8_t>;
 
 int luminance(int32_t c) { return ((c & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + ((c >> 16) & 0xFF)) / 10; }
 
-bool overlap(const SkinRect& a, const SkinRect& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+bool overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
-bool inside(const SkinRect& inner, const SkinRect& outer) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
+bool inside(const Box& inner, const Box& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
 }
 
 // Brightest and darkest luminance in a rectangle.
-std::pair<int, int> lumaRange(const Image& img, const SkinRect& r) {
+std::pair<int, int> lumaRange(const Image& img, const Box& r) {
     int lo = 255, hi = 0;
-    for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
             lo = std::min(lo, luminance(img.pixelAt(x, y)));
             hi = std::max(hi, luminance(img.pixelAt(x, y)));
         }
@@ -38,10 +38,10 @@ std::pair<int, int> lumaRange(const Image& img, const SkinRect& r) {
 // --- skin ---
 
 TEST(Skin, PlacesNothingOnTopOfAnotherArea) {
-    const SkinRect panel{0, 0, SkinWidth, SkinHeight};
+    const Box panel = Box::at(0, 0, SkinWidth, SkinHeight);
     const struct {
         const char* name;
-        SkinRect r;
+        Box r;
     } areas[] = {
         {"minimise", SkinMinimiseButton}, {"close", SkinCloseButton},   {"settings", SkinSettingsButton},
         {"logo", SkinLogo},               {"title", SkinTitleText},     {"status", SkinStatusField},
@@ -57,7 +57,7 @@ TEST(Skin, PlacesNothingOnTopOfAnotherArea) {
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(inside(SkinHintTexts[i], SkinHintBoxes[i])) << "hint " << i;
     EXPECT_TRUE(inside(SkinSettingsText, SkinSettingsButton));
     // The status line starts at (108, 60), one text line high.
-    EXPECT_TRUE(inside(SkinRect{108, 60, 200, 14}, SkinStatusField));
+    EXPECT_TRUE(inside(Box::at(108, 60, 200, 14), SkinStatusField));
 }
 
 TEST(Skin, TextAreasAreCalmAndDarkSoLightTextReads) {
@@ -66,13 +66,13 @@ TEST(Skin, TextAreasAreCalmAndDarkSoLightTextReads) {
     ASSERT_EQ(skin.height, SkinHeight);
     const struct {
         const char* name;
-        SkinRect r;
+        Box r;
     } areas[] = {
-        {"status line", {104, 56, 280, 20}},
+        {"status line", Box::at(104, 56, 280, 20)},
         {"hint 1 text", SkinHintTexts[0]},
         {"hint 2 text", SkinHintTexts[1]},
         {"title text", SkinTitleText},
-        {"settings text", {SkinSettingsText.x + 2, SkinSettingsText.y + 3, SkinSettingsText.width - 6, 9}},
+        {"settings text", Box::at(SkinSettingsText.left + 2, SkinSettingsText.top + 3, SkinSettingsText.width() - 6, 9)},
     };
     for (const auto& a : areas) {
         const auto [lo, hi] = lumaRange(skin, a.r);
@@ -86,18 +86,18 @@ TEST(Skin, PaintsAButtonWithItsGlyphUnderEachHotspot) {
     const Image skin = renderSkin();
     const struct {
         const char* name;
-        SkinRect button;
-        SkinRect glyph;  // where the glyph is drawn
+        Box button;
+        Box glyph;  // where the glyph is drawn
     } buttons[] = {
-        {"minimise", SkinMinimiseButton, {SkinMinimiseButton.x + 8, SkinMinimiseButton.y + 4, 13, 6}},
-        {"close", SkinCloseButton, {SkinCloseButton.x + 9, SkinCloseButton.y + 2, 11, 9}},
-        {"settings", SkinSettingsButton, {SkinSettingsButton.x + 2, SkinSettingsButton.y + 2, 14, 11}},
+        {"minimise", SkinMinimiseButton, Box::at(SkinMinimiseButton.left + 8, SkinMinimiseButton.top + 4, 13, 6)},
+        {"close", SkinCloseButton, Box::at(SkinCloseButton.left + 9, SkinCloseButton.top + 2, 11, 9)},
+        {"settings", SkinSettingsButton, Box::at(SkinSettingsButton.left + 2, SkinSettingsButton.top + 2, 14, 11)},
     };
     for (const auto& b : buttons) {
-        const SkinRect& r = b.button;
+        const Box& r = b.button;
         // The face differs from the panel just outside the button.
-        const int32_t face = skin.pixelAt(r.x + 3, r.y + r.height - 3);
-        const int32_t outside = skin.pixelAt(r.x + r.width / 2, r.y + r.height + 2);
+        const int32_t face = skin.pixelAt(r.left + 3, r.top + r.height() - 3);
+        const int32_t outside = skin.pixelAt(r.left + r.width() / 2, r.top + r.height() + 2);
         EXPECT_NE(face, outside) << b.name;
         EXPECT_GE(std::abs(luminance(face) - luminance(outside)), 15) << b.name;
         // A light glyph stands out from the face.

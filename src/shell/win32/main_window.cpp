@@ -14,6 +14,7 @@
 
 #include "assets/skin.h"
 #include "platform/control_ids.h"
+#include "backend/win32/rect.h"
 #include "backend/win32/utf.h"
 #include "backend/win32/win32_platform.h"
 #include "model/texts.h"
@@ -75,7 +76,6 @@ bool fontInstalled(const wchar_t* face) {
 
 COLORREF colourRef(uint32_t bgr) { return static_cast<COLORREF>(bgr & 0x00FFFFFFu); }
 
-RECT skinRect(const SkinRect& r) { return RECT{r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 // A control with a tip shows the tooltip the mouse over it through a window
 // procedure of ours put before its own. The tooltip's own way (TTF_SUBCLASS)
@@ -239,10 +239,10 @@ void MainWindow::renderPanel() {
 
     HDC dc = panel_.dc();
     SetBkMode(dc, TRANSPARENT);
-    auto draw = [&](HFONT font, uint32_t colour, const char* utf8, const SkinRect& where, UINT format) {
+    auto draw = [&](HFONT font, uint32_t colour, const char* utf8, const Box& where, UINT format) {
         const Selection selected(dc, font);
         SetTextColor(dc, colourRef(colour));
-        RECT r = skinRect(where);
+        RECT r = toRect(where);
         const std::wstring text = widen(utf8);
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
                   format | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
