@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vision/ball_outline.h"
+#include "vision/chords.h"
 
 namespace velmora {
 
@@ -25,43 +26,17 @@ struct WithinOutline {
     bool foreign(int x, int y) const { return ball.holds(x, y) && cmp.foreign(x, y); }
 };
 
-// The ball locator's edge scan, without its yields: probes start + d·(dx, dy)
-// from d0 outward (the first table position beyond d0) or inward (the
-// innermost table position of the run that begins at d0). 0 when it fails.
-template <class Cmp>
-int scanEdge(const Cmp& cmp, int x, int y, int dx, int dy, int d0, int ceiling) {
-    auto foreignAt = [&](int d) { return cmp.foreign(x + d * dx, y + d * dy); };
-    if (foreignAt(d0)) {
-        for (int d = d0 + 1; d <= ceiling; ++d)
-            if (!foreignAt(d)) return d;
-        return 0;
-    }
-    for (int d = d0 - 1; d >= 1; --d)
-        if (foreignAt(d)) return d + 1;
-    return 0;
-}
+using chords::Centre;
 
-// Half a chord offset, to the nearest integer and a half to even.
-int halfRounded(int offset) { return static_cast<int>(std::nearbyint(offset / 2.0)); }
-
-struct Centre {
-    bool found = false;
-    int x = 0, y = 0;
-};
-
-// The locator's two chords from a start pixel.
+// The locator's two chords from a start pixel, without its yields.
 template <class Cmp>
 Centre chordCentre(const Cmp& cmp, int x, int y, int d0, int ceiling) {
-    const int eL = scanEdge(cmp, x, y, -1, 0, d0, ceiling);
-    if (eL == 0) return {};
-    const int eR = scanEdge(cmp, x, y, +1, 0, d0, ceiling);
-    if (eR == 0) return {};
-    const int cx = x - halfRounded(eL - eR);
-    const int eU = scanEdge(cmp, cx, y, 0, -1, d0, ceiling);
-    if (eU == 0) return {};
-    const int eD = scanEdge(cmp, cx, y, 0, +1, d0, ceiling);
-    if (eD == 0) return {};
-    return {true, cx, y - halfRounded(eU - eD)};
+    return chords::twoChords([&cmp](int px, int py) { return cmp.foreign(px, py); }, x, y, d0, ceiling, 1, [] {});
+}
+
+template <class Cmp>
+int scanEdge(const Cmp& cmp, int x, int y, int dx, int dy, int d0, int ceiling) {
+    return chords::scanEdge([&](int d) { return cmp.foreign(x + d * dx, y + d * dy); }, d0, ceiling, 1, [] {});
 }
 
 // Whether the chords measured from a centre are those of one ball: each edge

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "vision/ball_outline.h"
+#include "vision/chords.h"
 
 namespace velmora {
 
@@ -48,44 +49,12 @@ struct WithinOutline {
     }
 };
 
-// One edge scan from the start pixel: probes P(d) = start + d * (dx, dy).
-// Returns the edge distance, or 0 when the scan fails.
-template <class Cmp>
-int16_t scanEdge(const LocateInput& in, const Cmp& cmp, bool yields, int x, int y, int dx, int dy, int16_t d0) {
-    auto foreignAt = [&](int16_t d) { return !cmp.matches(x + d * dx, y + d * dy); };
-
-    if (foreignAt(d0)) {
-        // Outward: the first matching position beyond d0.
-        auto d = static_cast<int16_t>(d0 + 1);
-        if (d > in.outwardCeiling) return 0;
-        for (;;) {
-            if (!foreignAt(d)) return d;
-            ++d;
-            if (d > in.outwardCeiling) return 0;
-            if (yields && in.yield) in.yield();
-        }
-    }
-    // Inward: the innermost position of the matching run that begins at d0.
-    auto d = static_cast<int16_t>(d0 - 1);
-    if (d < LocateInwardFloor) return 0;
-    for (;;) {
-        if (foreignAt(d)) return static_cast<int16_t>(d + 1);
-        --d;
-        if (d < LocateInwardFloor) return 0;
-        if (yields && in.yield) in.yield();
-    }
-}
-
 bool sameBits(float a, float b) {
     uint32_t x = 0, y = 0;
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
     return x == y;
 }
-
-// Half of a chord offset, to the nearest integer and an exact half to the even
-// neighbour (the default rounding mode).
-int halfRounded(int16_t offset) { return static_cast<int>(std::nearbyint(offset / 2.0)); }
 
 // Whether the size check applies, asked once per locate, when first needed.
 struct BandQuestion {
@@ -109,18 +78,14 @@ LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, flo
     const int y = in.start.y;
     if (cmp.matches(x, y)) return result;  // OnTable
 
-    const auto d0 = static_cast<int16_t>(std::floor(in.kindRadius));
+    const int d0 = static_cast<int16_t>(std::floor(in.kindRadius));
     result.outcome = LocateOutcome::NoEdge;
-    const int16_t eL = scanEdge(in, cmp, yields, x, y, -1, 0, d0);
-    if (eL == 0) return result;
-    const int16_t eR = scanEdge(in, cmp, yields, x, y, +1, 0, d0);
-    if (eR == 0) return result;
-    const int cx = x - halfRounded(static_cast<int16_t>(eL - eR));
-    const int16_t eU = scanEdge(in, cmp, yields, cx, y, 0, -1, d0);
-    if (eU == 0) return result;
-    const int16_t eD = scanEdge(in, cmp, yields, cx, y, 0, +1, d0);
-    if (eD == 0) return result;
-    const int cy = y - halfRounded(static_cast<int16_t>(eU - eD));
+    const chords::Centre c = chords::twoChords([&cmp](int px, int py) { return !cmp.matches(px, py); }, x, y, d0,
+                                               in.outwardCeiling, LocateInwardFloor, [&] {
+                                                   if (yields && in.yield) in.yield();
+                                               });
+    if (!c.found) return result;
+    const int cx = c.x, cy = c.y;
     result.centre = Point{cx, cy};
 
     // Radius along row cy, right of cx, in the caller's working variable.
@@ -182,7 +147,7 @@ enum class Sureness {
 // and when it is Crowded (its rim a pixel beyond the ring's reach of an
 // offset centre) its second look gives the chords' own result back.
 Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float measured) {
-    const int16_t d0 = static_cast<int16_t>(std::floor(in.kindRadius));
+    const int d0 = static_cast<int16_t>(std::floor(in.kindRadius));
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     // Thinner than a ball somewhere: no ball's chords. Longer: something may
@@ -191,13 +156,13 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     if (!(measured <= high + 1.0)) return Sureness::Crowded;
     const int shortest = static_cast<int>(std::floor(low)) - 1;
     const int longest = static_cast<int>(std::ceil(high)) + 3;
-    LocateInput bounded = in;
-    bounded.outwardCeiling = longest;
     int e[4];
     const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     bool crowded = false;
     for (int i = 0; i < 4; ++i) {
-        e[i] = scanEdge(bounded, cmp, false, c.x, c.y, dirs[i][0], dirs[i][1], d0);
+        const int dx = dirs[i][0], dy = dirs[i][1];
+        e[i] = chords::scanEdge([&](int d) { return !cmp.matches(c.x + d * dx, c.y + d * dy); }, d0, longest,
+                                LocateInwardFloor, [] {});
         if (e[i] != 0 && e[i] < shortest) return Sureness::NotBall;
         crowded = crowded || e[i] == 0 || e[i] > longest;
     }
