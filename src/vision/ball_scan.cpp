@@ -55,6 +55,21 @@ bool oneBall(const Cmp& cmp, const Centre& c, int d0) {
     return std::abs(e[0] - e[1]) <= 2 && std::abs(e[2] - e[3]) <= 2;
 }
 
+// Whether the foreign runs through (x, y), along its row and its column, each
+// reach `chord` pixels or more (the probe counted once).
+template <class Cmp>
+bool roomy(const Cmp& cmp, int x, int y, int chord) {
+    auto run = [&](int dx, int dy) {
+        int d = 1;
+        while (d < chord && cmp.foreign(x + d * dx, y + d * dy)) ++d;
+        return d - 1;
+    };
+    const int left = run(-1, 0);
+    if (left + 1 < chord && left + 1 + run(1, 0) < chord) return false;
+    const int up = run(0, -1);
+    return up + 1 >= chord || up + 1 + run(0, 1) >= chord;
+}
+
 bool nearColour(int32_t pixel, uint32_t colour, int tolerance) {
     if (pixel < 0) return false;
     const auto p = static_cast<uint32_t>(pixel);
@@ -96,6 +111,9 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
     // A chord from a probe near a ball's rim may run almost a diameter.
     const int ceiling = static_cast<int>(std::ceil(2.0f * in.radius)) + 3;
     const int step = ballScanStep(in.radius);
+    // The shortest chord across a disc through a point within half a radius
+    // of its centre, less a pixel for a soft rim and a pixel for rounding.
+    const int roomChord = static_cast<int>(std::floor(std::sqrt(3.0) * in.radius)) - 2;
     // A probe this near a centre already found lies in that ball.
     const double taken = in.radius + 2.0;
 
@@ -116,8 +134,14 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
             Centre c = chordCentre(cmp, x, y, d0, ceiling);
             if (!c.found || !oneBall(cmp, c, d0)) {
                 // Something touches the ball (another ball, the cue stick, a
-                // line): the chords again within the ball's outline.
+                // line): the chords again within the ball's outline, from a
+                // probe with a ball's room about it only. Every ball holds a
+                // probe within half a radius of its centre, and that probe's
+                // chords across are at least 2 sqrt(3/4) R long, whatever
+                // touches the ball; a probe on a line or on the stick alone,
+                // or near a ball's rim, is passed over at once.
                 c = Centre{};
+                if (!roomy(cmp, x, y, roomChord)) continue;
                 const BallOutline ball = findBallOutline(foreignAt, x, y, in.radius, in.radius - 1.0, in.radius + 1.0, reach);
                 if (ball.found) {
                     const WithinOutline within{cmp, ball};

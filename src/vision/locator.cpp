@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,24 @@ LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, flo
     return result;
 }
 
+// Whether every pixel of a ring about (cx, cy) (vision/ball_outline.h's
+// walkRing) matches the reference. Where the ring lies inside both pictures
+// their pixels are compared straight from the rows, else through the
+// bounds-checked reads: the same answer either way.
+bool ringIsTable(const Comparison& cmp, int cx, int cy, int ring) {
+    const Image& box = cmp.box;
+    const Image& ref = cmp.reference;
+    const int bx = cx - cmp.ox, by = cy - cmp.oy;
+    const bool inside = ring >= 0 && bx - ring >= 0 && by - ring >= 0 && bx + ring < box.width &&
+                        by + ring < box.height && cx - ring >= 0 && cy - ring >= 0 && cx + ring < ref.width &&
+                        cy + ring < ref.height;
+    if (!inside) return walkRing(cx, cy, ring, [&](int px, int py) { return cmp.matches(px, py); });
+    const uint32_t* b = box.row(by) + bx;
+    const uint32_t* r = ref.row(cy) + cx;
+    const ptrdiff_t bw = box.width, rw = ref.width;
+    return walkRing(0, 0, ring, [&](int px, int py) { return ((b[py * bw + px] ^ r[py * rw + px]) & 0x00FFFFFFu) == 0; });
+}
+
 // How sure a found centre is to be that of one lone ball.
 enum class Sureness {
     Lone,     // the chords from the centre are a ball's and nothing lies just outside its rim
@@ -173,8 +192,7 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     // two pixels outside the measured rim; a radius measured short of the band
     // is taken at its upper bound, as the centre may lie a pixel off the ball's.
     const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
-    return walkRing(c.x, c.y, ring, [&](int px, int py) { return cmp.matches(px, py); }) ? Sureness::Lone
-                                                                                      : Sureness::Crowded;
+    return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
 // The second look's outline of the ball at the start pixel.
