@@ -89,6 +89,28 @@ struct RayEnd {
     double ex = 0, ey = 0;  // between the last foreign and the first table pixel
 };
 
+// Each ray from (px, py) ends between its last foreign and its first table
+// pixel, within `steps`; a ray still foreign there does not end.
+template <class Foreign>
+void castRays(const Foreign& foreign, int px, int py, int steps, RayEnd (&ends)[Rays]) {
+    const RayTable& rt = rayTable();
+    for (int k = 0; k < Rays; ++k) {
+        int lx = px, ly = py;
+        ends[k] = RayEnd{};
+        for (int t = 1; t <= steps; ++t) {
+            const int x = px + rt.ox[k][t], y = py + rt.oy[k][t];
+            if (!foreign(x, y)) {
+                RayEnd& e = ends[k];
+                e.ends = true;
+                e.ex = (lx + x) / 2.0;
+                e.ey = (ly + y) / 2.0;
+                break;
+            }
+            lx = x, ly = y;
+        }
+    }
+}
+
 struct Judged {
     int agreeing = 0, inside = 0, bulging = 0, octants = 0;
     // A ball: no ray leaves the foreign region well inside the circle, and few
@@ -186,24 +208,10 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     using namespace outline_detail;
     BallOutline out;
     if (!(rimRadius >= 2.0) || !foreign(px, py)) return out;
-    const RayTable& rt = rayTable();
     const int steps = std::min(reach, MaxSteps);
 
     RayEnd ends[Rays];
-    for (int k = 0; k < Rays; ++k) {
-        int lx = px, ly = py;
-        for (int t = 1; t <= steps; ++t) {
-            const int x = px + rt.ox[k][t], y = py + rt.oy[k][t];
-            if (!foreign(x, y)) {
-                RayEnd& e = ends[k];
-                e.ends = true;
-                e.ex = (lx + x) / 2.0;
-                e.ey = (ly + y) / 2.0;
-                break;
-            }
-            lx = x, ly = y;
-        }
-    }
+    castRays(foreign, px, py, steps, ends);
 
     // Candidate centres: the two circles of the rim radius through the ends of
     // two rays a quarter and three eighths of a turn apart.
@@ -292,6 +300,32 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     out.x = cx, out.y = cy, out.radius = r, out.agreeing = j.agreeing;
     out.found = out.holds(px, py);
     return out;
+}
+
+// Whether the foreign shape at the pointed pixel (px, py) is one of the game's
+// marks rather than a ball of rim radius `rimRadius`: thin (the aiming line,
+// the ghost-ball ring: some chord across it through the pixel, from the rays'
+// ends, under 0.45 of the radius), or narrow and long (the cue stick, a line:
+// a chord under 1.2 radii and a ray that leaves no foreign run within `reach`).
+// A ball holds no such pixel but within a pixel or two of its rim; a blob at
+// least a ball's half-width across that ends within reach is none either.
+template <class Foreign>
+bool markAt(const Foreign& foreign, int px, int py, double rimRadius, int reach) {
+    using namespace outline_detail;
+    if (!(rimRadius >= 2.0) || !foreign(px, py)) return false;
+    RayEnd ends[Rays];
+    castRays(foreign, px, py, std::min(reach, MaxSteps), ends);
+    bool longRay = false;
+    double narrowest = 1e300;
+    for (int k = 0; k < Rays; ++k) longRay = longRay || !ends[k].ends;
+    for (int k = 0; k < Rays / 2; ++k) {
+        const RayEnd& a = ends[k];
+        const RayEnd& b = ends[k + Rays / 2];
+        if (!a.ends || !b.ends) continue;
+        const double chord = std::hypot(a.ex - px, a.ey - py) + std::hypot(b.ex - px, b.ey - py);
+        narrowest = std::min(narrowest, chord);
+    }
+    return narrowest < 0.45 * rimRadius || (longRay && narrowest < 1.2 * rimRadius);
 }
 
 }  // namespace velmora

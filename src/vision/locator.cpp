@@ -204,6 +204,13 @@ BallOutline findOutline(const LocateInput& in, const Comparison& cmp) {
                            locateLookReach(in.kindRadius, in.band));
 }
 
+// Whether the pointed pixel lies on one of the game's marks alone (the aiming
+// line, the ghost-ball ring, the cue stick) rather than on a ball.
+bool markAlone(const LocateInput& in, const Comparison& cmp) {
+    auto foreign = [&cmp](int x, int y) { return !cmp.matches(x, y); };
+    return markAt(foreign, in.start.x, in.start.y, in.kindRadius, locateLookReach(in.kindRadius, in.band));
+}
+
 }  // namespace
 
 float stepRadius(float r, double step) {
@@ -274,11 +281,12 @@ LocateResult locateInBox(const LocateInput& in) {
             return second;
         }
     }
-    if (first.outcome == LocateOutcome::Found && sure == Sureness::NotBall && band.applies()) {
-        // In the automatic mode a locate starts wherever the cursor rests: a
-        // centre whose chords are no ball's, with no ball's outline around
-        // the pointed pixel (the aiming line, the ghost ring or the cue stick
-        // alone), is refused, with the measured radius.
+    if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || markAlone(in, cmp))) {
+        // No ball's outline around the pointed pixel, and it lies on the
+        // aiming line, the ghost ring or the cue stick alone: no ball, in
+        // every mode. In the automatic mode a locate starts wherever the
+        // cursor rests, so there any centre whose chords are no ball's is
+        // refused too. Both with the measured radius.
         LocateResult refused = first;
         refused.outcome = LocateOutcome::NotRound;
         refused.found = false;

@@ -302,34 +302,36 @@ TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     expectFoundWithinAPixel(tally);
 }
 
-// The marks alone: a pointer on the line, on the ring, on the stick finds no ball.
+// The marks alone: a pointer on the line, on the ring, on the stick finds no
+// ball, in the automatic mode (the size check applies) and outside it alike.
 TEST(VisionSecondLook, MarksAloneAreNoBall) {
-    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind)
+    for (bool automatic : {true, false}) {
         const Table t(kind);
         const double R = KindRadius[kind];
         for (int deg = 0; deg < 180; deg += 10) {
             const double a = deg * Pi / 180;
-            SCOPED_TRACE(::testing::Message() << "kind " << kind << " at " << deg);
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " at " << deg << (automatic ? " automatic" : " hotkey"));
             Image line = t.reference;
             paintLine(line, 300, 200, 300 + 200 * std::cos(a), 200 + 200 * std::sin(a), LineWhite, 2.0);
             for (int along : {0, 20, 60}) {
                 const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
                               static_cast<int>(std::lround(200 + along * std::sin(a)))};
-                EXPECT_FALSE(t.locate(line, q, true).found) << "line " << along;
+                EXPECT_FALSE(t.locate(line, q, automatic).found) << "line " << along;
             }
             Image ring = t.reference;
             paintRing(ring, 300.3, 200.6, R - 0.5, LineWhite, 1.5);
             const Point onRing{static_cast<int>(std::lround(300.3 + (R - 0.5) * std::cos(2 * a))),
                                static_cast<int>(std::lround(200.6 + (R - 0.5) * std::sin(2 * a)))};
             if (ring.pixelAt(onRing.x, onRing.y) != t.reference.pixelAt(onRing.x, onRing.y)) {
-                EXPECT_FALSE(t.locate(ring, onRing, true).found) << "ring";
+                EXPECT_FALSE(t.locate(ring, onRing, automatic).found) << "ring";
             }
             Image cue = t.reference;
             paintCue(cue, 300, 200, 300 + 250 * std::cos(a), 200 + 250 * std::sin(a));
             for (int along : {2, 30, 120}) {
                 const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
                               static_cast<int>(std::lround(200 + along * std::sin(a)))};
-                EXPECT_FALSE(t.locate(cue, q, true).found) << "cue " << along;
+                EXPECT_FALSE(t.locate(cue, q, automatic).found) << "cue " << along;
             }
         }
     }
