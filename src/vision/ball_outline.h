@@ -21,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -281,18 +282,26 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     const Judged j = judge(ends, cx, cy, r, 1.25);
     if (!j.ball()) return out;
 
-    // Table on much of a ring two pixels outside the rim: a ball with others
-    // touching it, not a piece of something larger (a bigger disc, the cue's butt).
+    // Table on much of a ring two pixels outside the rim, or on some of it in
+    // every eighth of the turn (a ball inside a full rack, six others round
+    // it, shows cloth only in the specks between them): a ball with others
+    // touching it, not a piece of something larger (a bigger disc, the cue's
+    // butt), whose cloth lies on one side.
     {
         const int ring = static_cast<int>(std::lround(r + 2.0));
         const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
         int table = 0, all = 0;
-        walkRing(rx, ry, ring, [&](int px, int py) {
+        unsigned eighths = 0;
+        walkRing(rx, ry, ring, [&](int qx, int qy) {
             ++all;
-            table += foreign(px, py) ? 0 : 1;
+            if (!foreign(qx, qy)) {
+                ++table;
+                const int dx = qx - rx, dy = qy - ry;
+                eighths |= 1u << ((dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::abs(dx) < std::abs(dy) ? 1u : 0u));
+            }
             return true;
         });
-        if (table * 5 < all * 2) return out;
+        if (table * 5 < all * 2 && !(eighths == 0xFFu && table * 5 >= all)) return out;
     }
     // The ball's own pixels lie within a third of a pixel of the fitted rim
     // (ray ends fall half a pixel either side of it), what touches it farther out.
