@@ -215,7 +215,8 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     castRays(foreign, px, py, steps, ends);
 
     // Candidate centres: the two circles of the rim radius through the ends of
-    // two rays a quarter and three eighths of a turn apart.
+    // two rays a quarter and three eighths of a turn apart (a third, in a
+    // second pass).
     const double rho = rimRadius;
     const double holdReach = (rho + 0.75) * (rho + 0.75);
     struct Candidate {
@@ -231,10 +232,15 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     // well-agreed circle comes early; one that most ray ends agree with ends
     // the search.
     bool settled = false;
+    // A second pass, when the first finds no circle, pairs rays a third of a
+    // turn apart (a ball in a full rack shows its rim only between its six
+    // neighbours, a sixth of a turn apart).
+    const int passSteps[2][2] = {{Rays / 4, 3 * Rays / 8}, {Rays / 3, Rays / 3 + 1}};
+    for (int pass = 0; pass < 2 && best < 0; ++pass)
     for (int o = 0; o < Rays && !settled; ++o) {
         const int i = (o * 13) % Rays;
         if (!ends[i].ends) continue;
-        for (int step : {Rays / 4, 3 * Rays / 8}) {
+        for (int step : passSteps[pass]) {
             const RayEnd& a = ends[i];
             const RayEnd& b = ends[(i + step) % Rays];
             if (!b.ends) continue;
@@ -282,26 +288,37 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     const Judged j = judge(ends, cx, cy, r, 1.25);
     if (!j.ball()) return out;
 
-    // Table on much of a ring two pixels outside the rim, or on some of it in
-    // every eighth of the turn (a ball inside a full rack, six others round
-    // it, shows cloth only in the specks between them): a ball with others
-    // touching it, not a piece of something larger (a bigger disc, the cue's
-    // butt), whose cloth lies on one side.
+    // Table on much of a ring two pixels outside the rim, or on some of a ring
+    // a pixel outside it in six eighths of the turn or more (a ball inside a
+    // full rack, six others round it, shows cloth only in the specks between
+    // them): a ball with others touching it, not a piece of something larger
+    // (a bigger disc, the cue's butt), whose cloth lies on one side.
     {
-        const int ring = static_cast<int>(std::lround(r + 2.0));
         const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
-        int table = 0, all = 0;
+        auto ringTable = [&](double beyond, int& all, unsigned& eighths) {
+            int table = 0;
+            all = 0;
+            eighths = 0;
+            walkRing(rx, ry, static_cast<int>(std::lround(r + beyond)), [&](int qx, int qy) {
+                ++all;
+                if (!foreign(qx, qy)) {
+                    ++table;
+                    const int dx = qx - rx, dy = qy - ry;
+                    eighths |= 1u << ((dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::abs(dx) < std::abs(dy) ? 1u : 0u));
+                }
+                return true;
+            });
+            return table;
+        };
+        int all = 0;
         unsigned eighths = 0;
-        walkRing(rx, ry, ring, [&](int qx, int qy) {
-            ++all;
-            if (!foreign(qx, qy)) {
-                ++table;
-                const int dx = qx - rx, dy = qy - ry;
-                eighths |= 1u << ((dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::abs(dx) < std::abs(dy) ? 1u : 0u));
-            }
-            return true;
-        });
-        if (table * 5 < all * 2 && !(eighths == 0xFFu && table * 5 >= all)) return out;
+        auto spread = [](unsigned bits) {
+            int n = 0;
+            for (; bits != 0; bits &= bits - 1) ++n;
+            return n;
+        };
+        if (ringTable(2.0, all, eighths) * 5 < all * 2 && !(ringTable(1.0, all, eighths) * 8 >= all && spread(eighths) >= 6))
+            return out;
     }
     // The ball's own pixels lie within a third of a pixel of the fitted rim
     // (ray ends fall half a pixel either side of it), what touches it farther out.

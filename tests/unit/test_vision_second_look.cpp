@@ -265,6 +265,7 @@ TEST(VisionSecondLook, TouchingBalls) {
     const Layout layouts[] = {
         {"row", {0, 180}}, {"column", {90, 270}}, {"right", {0}}, {"below", {90}}, {"diagonal", {45}},
         {"30", {30}},      {"200", {200}},        {"rack", {0, 60}}, {"rack2", {120, 180}}, {"rack3", {240, 300}},
+        {"three", {0, 120, 240}}, {"full rack", {0, 60, 120, 180, 240, 300}}, {"full rack turned", {30, 90, 150, 210, 270, 330}},
     };
     Tally tally;
     for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
