@@ -287,6 +287,9 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     }
     const Judged j = judge(ends, cx, cy, r, 1.25);
     if (!j.ball()) return out;
+    // The ball holds the pointed pixel within its cut (below), or it is none;
+    // so the rings below lie within 2 r + 3 of the pointed pixel.
+    if (!((px - cx) * (px - cx) + (py - cy) * (py - cy) <= (r + 0.35) * (r + 0.35))) return out;
 
     // Table on much of a ring two pixels outside the rim, or on some of a ring
     // a pixel outside it in six eighths of the turn or more (a ball inside a

@@ -199,9 +199,28 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
 BallOutline findOutline(const LocateInput& in, const Comparison& cmp) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
-    auto foreign = [&cmp](int x, int y) { return !cmp.matches(x, y); };
-    return findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high,
-                           locateLookReach(in.kindRadius, in.band));
+    const int reach = locateLookReach(in.kindRadius, in.band);
+    // The rays reach `reach` from the start and the rings round a circle that
+    // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h): where
+    // both pictures hold all of that, their pixels are compared straight from
+    // the rows, with the same answers as the bounds-checked reads.
+    const int half = reach + 3;
+    const Image& box = cmp.box;
+    const Image& ref = cmp.reference;
+    const int x = in.start.x, y = in.start.y, bx = x - cmp.ox, by = y - cmp.oy;
+    if (bx - half >= 0 && by - half >= 0 && bx + half < box.width && by + half < box.height && x - half >= 0 &&
+        y - half >= 0 && x + half < ref.width && y + half < ref.height) {
+        const uint32_t* b = box.row(by) + bx;
+        const uint32_t* r = ref.row(y) + x;
+        const ptrdiff_t bw = box.width, rw = ref.width;
+        auto raw = [=](int px, int py) {
+            const ptrdiff_t dx = px - x, dy = py - y;
+            return ((b[dy * bw + dx] ^ r[dy * rw + dx]) & 0x00FFFFFFu) != 0;
+        };
+        return findBallOutline(raw, x, y, in.kindRadius, low, high, reach);
+    }
+    auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
+    return findBallOutline(foreign, x, y, in.kindRadius, low, high, reach);
 }
 
 // Whether the pointed pixel lies on one of the game's marks alone (the aiming
@@ -254,6 +273,7 @@ LocateResult locateInBox(const LocateInput& in) {
 
     // A second look, from the ball's outline.
     const BallOutline ball = findOutline(in, cmp);
+    const bool outlined = ball.found;
     if (ball.found) {
         const WithinOutline within{cmp, ball};
         float rr = r;
@@ -281,7 +301,7 @@ LocateResult locateInBox(const LocateInput& in) {
             return second;
         }
     }
-    if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || markAlone(in, cmp))) {
+    if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || (!outlined && markAlone(in, cmp)))) {
         // No ball's outline around the pointed pixel, and it lies on the
         // aiming line, the ghost ring or the cue stick alone: no ball, in
         // every mode. In the automatic mode a locate starts wherever the
