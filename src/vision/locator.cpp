@@ -50,6 +50,126 @@ struct WithinOutline {
     }
 };
 
+// The ball's own pixels, told from what touches it by the rim the ball alone
+// shows. Where the rows and the columns through the ball cross its rim clean
+// (two foreign pixels inward, two of table outward, near the fitted rim), the
+// last foreign pixel of each crossing lies inside the rim and the first table
+// pixel outside it, so the crossings of a direction bound the rim's distance
+// from the fitted centre there. In each of 32 parts of the turn the bounds
+// come from the crossings of the seven parts about it, and a foreign pixel
+// counts as the ball's when it lies no farther than midway between them. An
+// error of the fitted centre shifts the distances of nearby directions alike,
+// so the bounds stay true where the centre is a little off, and a mark
+// touching the rim takes a pixel beside it only where the ball alone would
+// have one at the same distance in that direction.
+struct BallPixels {
+    const Comparison& cmp;
+    const BallOutline& ball;
+    static constexpr int Parts = 32;
+    double limit2[Parts];           // squared distance limits
+    double inner2 = 0, outer2 = 0;  // always the ball's, never
+
+    static int partOf(double dx, double dy) {
+        const double ax = std::fabs(dx), ay = std::fabs(dy);
+        const bool steep = ax < ay;
+        const double major = steep ? ay : ax, minor = steep ? ax : ay;
+        // The eighth of the turn, then its quarter: tan 11.25°, 22.5°, 33.75°.
+        const int q = minor > 0.41421356237 * major ? (minor > 0.66817863792 * major ? 3 : 2)
+                                                    : (minor > 0.19891236738 * major ? 1 : 0);
+        // Eighths in turn order, each quarter counted from the eighth's start.
+        static constexpr int Eighth[8] = {0, 1, 3, 2, 7, 6, 4, 5};  // by (dy<0, dx<0, steep)
+        const int e = Eighth[(dy < 0 ? 4 : 0) | (dx < 0 ? 2 : 0) | (steep ? 1 : 0)];
+        return e * 4 + (e % 2 == 0 ? q : 3 - q);
+    }
+
+    BallPixels(const Comparison& c, const BallOutline& b) : cmp(c), ball(b) {
+        double lo[Parts], hi[Parts];
+        for (int k = 0; k < Parts; ++k) lo[k] = -1.0, hi[k] = 1e300;
+        const double r = ball.radius;
+        auto foreign = [&](int x, int y) { return !cmp.matches(x, y); };
+        auto dist = [&](int x, int y) { return std::hypot(x - ball.x, y - ball.y); };
+        // The crossing near pixel (x, y) of the fitted rim, outward along (sx, sy).
+        auto crossing = [&](int x, int y, int sx, int sy) {
+            int t = 0;
+            if (foreign(x, y)) {
+                while (t < 3 && foreign(x + (t + 1) * sx, y + (t + 1) * sy)) ++t;
+                if (t == 3) return;  // no table near the rim: touched there
+            } else {
+                while (t > -3 && !foreign(x + (t - 1) * sx, y + (t - 1) * sy)) --t;
+                if (t == -3) return;
+                --t;
+            }
+            const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
+            if (foreign(ix + 2 * sx, iy + 2 * sy) || !foreign(ix - sx, iy - sy) || !foreign(ix - 2 * sx, iy - 2 * sy))
+                return;  // not clean
+            const double din = dist(ix, iy), dout = dist(ix + sx, iy + sy);
+            if (din < r - 1.0 || din > r + 0.75) return;
+            const int k = partOf(ix - ball.x, iy - ball.y);
+            lo[k] = std::max(lo[k], din);
+            hi[k] = std::min(hi[k], dout);
+        };
+        const int y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
+        for (int y = y0; y <= y1; ++y) {
+            const double w = std::sqrt(std::max(0.0, r * r - (y - ball.y) * (y - ball.y)));
+            crossing(static_cast<int>(std::lround(ball.x + w)), y, 1, 0);
+            crossing(static_cast<int>(std::lround(ball.x - w)), y, -1, 0);
+        }
+        const int x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
+        for (int x = x0; x <= x1; ++x) {
+            const double h = std::sqrt(std::max(0.0, r * r - (x - ball.x) * (x - ball.x)));
+            crossing(x, static_cast<int>(std::lround(ball.y + h)), 0, 1);
+            crossing(x, static_cast<int>(std::lround(ball.y - h)), 0, -1);
+        }
+        // Each part's bounds from the crossings of seven parts about it.
+        constexpr int Window = 3;
+        double mid[Parts];
+        bool agree[Parts];
+        for (int k = 0; k < Parts; ++k) {
+            double l = -1.0, h = 1e300;
+            for (int w = -Window; w <= Window; ++w) {
+                const int a = (k + w + Parts) % Parts;
+                l = std::max(l, lo[a]);
+                h = std::min(h, hi[a]);
+            }
+            agree[k] = l >= 0 && l < h && h < 1e300;
+            mid[k] = (l + h) / 2;
+        }
+        // Where they disagree (a mark's crossing taken for the rim's) or are
+        // missing, the nearest part whose bounds agree speaks for it; with
+        // none, the cut.
+        for (int k = 0; k < Parts; ++k) {
+            double best = ball.cut;
+            for (int n = 0; n <= Parts / 2; ++n) {
+                const int a = (k + n) % Parts, b = (k - n + Parts) % Parts;
+                if (agree[a]) {
+                    best = mid[a];
+                    break;
+                }
+                if (agree[b]) {
+                    best = mid[b];
+                    break;
+                }
+            }
+            limit2[k] = best * best;
+        }
+        inner2 = (r - 2.0) * (r - 2.0);
+        outer2 = (r + 2.0) * (r + 2.0);
+    }
+
+    bool holds(int x, int y) const {
+        const double dx = x - ball.x, dy = y - ball.y, d2 = dx * dx + dy * dy;
+        if (d2 <= inner2) return true;
+        if (d2 > outer2) return false;
+        return d2 <= limit2[partOf(dx, dy)];
+    }
+    bool matches(int wx, int wy) const { return !holds(wx, wy) || cmp.matches(wx, wy); }
+    bool matchesFractional(float wx, int wy) const {
+        const double nearest = std::floor(static_cast<double>(wx) + 0.5);
+        if (!(nearest > -1e9 && nearest < 1e9)) return true;
+        return matches(static_cast<int>(nearest), wy);
+    }
+};
+
 bool sameBits(float a, float b) {
     uint32_t x = 0, y = 0;
     std::memcpy(&x, &a, sizeof x);
@@ -275,7 +395,7 @@ LocateResult locateInBox(const LocateInput& in) {
     const BallOutline ball = findOutline(in, cmp);
     const bool outlined = ball.found;
     if (ball.found) {
-        const WithinOutline within{cmp, ball};
+        const BallPixels within{cmp, ball};
         float rr = r;
         float unused = 0.0f;
         LocateResult second = chordLocate(in, within, false, rr, band, unused);
