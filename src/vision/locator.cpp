@@ -62,12 +62,29 @@ struct WithinOutline {
 // so the bounds stay true where the centre is a little off, and a mark
 // touching the rim takes a pixel beside it only where the ball alone would
 // have one at the same distance in that direction.
+// Each part's crossings are sought only when a chord scan first asks about a
+// pixel there (mostly near the chords' ends), and kept.
+template <class Foreign>
 struct BallPixels {
-    const Comparison& cmp;
+    const Foreign& foreign;
     const BallOutline& ball;
     static constexpr int Parts = 32;
-    double limit2[Parts];           // squared distance limits
+    static constexpr int Window = 3;  // a part's bounds: the crossings of the seven parts about it
+    static constexpr int MaxLines = 4 * 2 * 64;
     double inner2 = 0, outer2 = 0;  // always the ball's, never
+    double r = 0;
+    // The lines through the ball and where they meet the fitted rim, by part.
+    struct Line {
+        int x, y, sx, sy;
+    };
+    Line lines[MaxLines];
+    int lineCount = 0;
+    int first[Parts + 1] = {};   // part k's lines: order[first[k] .. first[k + 1])
+    int16_t order[MaxLines] = {};
+    mutable double lo[Parts], hi[Parts];  // squared bounds of each part's own crossings
+    mutable bool sought[Parts] = {};
+    mutable double limit2[Parts];  // squared distance limits, once known
+    mutable bool known[Parts] = {};
 
     static int partOf(double dx, double dy) {
         const double ax = std::fabs(dx), ay = std::fabs(dy);
@@ -82,87 +99,109 @@ struct BallPixels {
         return e * 4 + (e % 2 == 0 ? q : 3 - q);
     }
 
-    BallPixels(const Comparison& c, const BallOutline& b) : cmp(c), ball(b) {
-        double lo[Parts], hi[Parts];
-        for (int k = 0; k < Parts; ++k) lo[k] = -1.0, hi[k] = 1e300;
-        const double r = ball.radius;
-        auto foreign = [&](int x, int y) { return !cmp.matches(x, y); };
-        auto dist = [&](int x, int y) { return std::hypot(x - ball.x, y - ball.y); };
-        // The crossing near pixel (x, y) of the fitted rim, outward along (sx, sy).
-        auto crossing = [&](int x, int y, int sx, int sy) {
-            int t = 0;
-            if (foreign(x, y)) {
-                while (t < 3 && foreign(x + (t + 1) * sx, y + (t + 1) * sy)) ++t;
-                if (t == 3) return;  // no table near the rim: touched there
-            } else {
-                while (t > -3 && !foreign(x + (t - 1) * sx, y + (t - 1) * sy)) --t;
-                if (t == -3) return;
-                --t;
-            }
-            const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
-            if (foreign(ix + 2 * sx, iy + 2 * sy) || !foreign(ix - sx, iy - sy) || !foreign(ix - 2 * sx, iy - 2 * sy))
-                return;  // not clean
-            const double din = dist(ix, iy), dout = dist(ix + sx, iy + sy);
-            if (din < r - 1.0 || din > r + 0.75) return;
-            const int k = partOf(ix - ball.x, iy - ball.y);
-            lo[k] = std::max(lo[k], din);
-            hi[k] = std::min(hi[k], dout);
+    BallPixels(const Foreign& f, const BallOutline& b) : foreign(f), ball(b), r(b.radius) {
+        int part[MaxLines];
+        auto add = [&](double px, double py, int sx, int sy) {
+            if (lineCount >= MaxLines) return;
+            lines[lineCount] = Line{static_cast<int>(std::floor(px + 0.5)), static_cast<int>(std::floor(py + 0.5)), sx, sy};
+            part[lineCount++] = partOf(px - ball.x, py - ball.y);
         };
         const int y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
         for (int y = y0; y <= y1; ++y) {
             const double w = std::sqrt(std::max(0.0, r * r - (y - ball.y) * (y - ball.y)));
-            crossing(static_cast<int>(std::lround(ball.x + w)), y, 1, 0);
-            crossing(static_cast<int>(std::lround(ball.x - w)), y, -1, 0);
+            add(ball.x + w, y, 1, 0);
+            add(ball.x - w, y, -1, 0);
         }
         const int x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
         for (int x = x0; x <= x1; ++x) {
             const double h = std::sqrt(std::max(0.0, r * r - (x - ball.x) * (x - ball.x)));
-            crossing(x, static_cast<int>(std::lround(ball.y + h)), 0, 1);
-            crossing(x, static_cast<int>(std::lround(ball.y - h)), 0, -1);
+            add(x, ball.y + h, 0, 1);
+            add(x, ball.y - h, 0, -1);
         }
-        // Each part's bounds from the crossings of seven parts about it.
-        constexpr int Window = 3;
-        double mid[Parts];
-        bool agree[Parts];
-        for (int k = 0; k < Parts; ++k) {
-            double l = -1.0, h = 1e300;
-            for (int w = -Window; w <= Window; ++w) {
-                const int a = (k + w + Parts) % Parts;
-                l = std::max(l, lo[a]);
-                h = std::min(h, hi[a]);
-            }
-            agree[k] = l >= 0 && l < h && h < 1e300;
-            mid[k] = (l + h) / 2;
-        }
-        // Where they disagree (a mark's crossing taken for the rim's) or are
-        // missing, the nearest part whose bounds agree speaks for it; with
-        // none, the cut.
-        for (int k = 0; k < Parts; ++k) {
-            double best = ball.cut;
-            for (int n = 0; n <= Parts / 2; ++n) {
-                const int a = (k + n) % Parts, b = (k - n + Parts) % Parts;
-                if (agree[a]) {
-                    best = mid[a];
-                    break;
-                }
-                if (agree[b]) {
-                    best = mid[b];
-                    break;
-                }
-            }
-            limit2[k] = best * best;
-        }
+        int count[Parts] = {};
+        for (int i = 0; i < lineCount; ++i) ++count[part[i]];
+        for (int k = 0; k < Parts; ++k) first[k + 1] = first[k] + count[k];
+        int at[Parts];
+        for (int k = 0; k < Parts; ++k) at[k] = first[k];
+        for (int i = 0; i < lineCount; ++i) order[at[part[i]]++] = static_cast<int16_t>(i);
         inner2 = (r - 2.0) * (r - 2.0);
         outer2 = (r + 2.0) * (r + 2.0);
+    }
+
+    double dist2(int x, int y) const {
+        const double dx = x - ball.x, dy = y - ball.y;
+        return dx * dx + dy * dy;
+    }
+
+    // The bounds of part k's own crossings.
+    void seek(int k) const {
+        sought[k] = true;
+        lo[k] = -1.0, hi[k] = 1e300;
+        const double nearest2 = (r - 1.0) * (r - 1.0), farthest2 = (r + 0.75) * (r + 0.75);
+        for (int n = first[k]; n < first[k + 1]; ++n) {
+            const Line& l = lines[order[n]];
+            const int x = l.x, y = l.y, sx = l.sx, sy = l.sy;
+            int t = 0;
+            if (foreign(x, y)) {
+                while (t < 3 && foreign(x + (t + 1) * sx, y + (t + 1) * sy)) ++t;
+                if (t == 3) continue;  // no table near the rim: touched there
+            } else {
+                while (t > -3 && !foreign(x + (t - 1) * sx, y + (t - 1) * sy)) --t;
+                if (t == -3) continue;
+                --t;
+            }
+            const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
+            if (foreign(ix + 2 * sx, iy + 2 * sy) || !foreign(ix - sx, iy - sy) || !foreign(ix - 2 * sx, iy - 2 * sy))
+                continue;  // not clean
+            const double din = dist2(ix, iy), dout = dist2(ix + sx, iy + sy);
+            if (din < nearest2 || din > farthest2) continue;
+            lo[k] = std::max(lo[k], din);
+            hi[k] = std::min(hi[k], dout);
+        }
+    }
+
+    // Midway between the bounds of the window about part k, when they agree.
+    bool windowMid(int k, double& mid) const {
+        double l = -1.0, h = 1e300;
+        for (int w = -Window; w <= Window; ++w) {
+            const int a = (k + w + Parts) % Parts;
+            if (!sought[a]) seek(a);
+            l = std::max(l, lo[a]);
+            h = std::min(h, hi[a]);
+        }
+        if (!(l >= 0 && l < h && h < 1e300)) return false;
+        mid = (std::sqrt(l) + std::sqrt(h)) / 2;
+        return true;
+    }
+
+    // Where the window's bounds disagree (a mark's crossing taken for the
+    // rim's) or are missing, the nearest part whose window agrees speaks for
+    // it; with none, the cut.
+    double limitOf(int k) const {
+        double best = ball.cut;
+        for (int n = 0; n <= Parts / 2; ++n) {
+            double m = 0;
+            if (windowMid((k + n) % Parts, m) || windowMid((k - n + Parts) % Parts, m)) {
+                best = m;
+                break;
+            }
+        }
+        return best * best;
     }
 
     bool holds(int x, int y) const {
         const double dx = x - ball.x, dy = y - ball.y, d2 = dx * dx + dy * dy;
         if (d2 <= inner2) return true;
         if (d2 > outer2) return false;
-        return d2 <= limit2[partOf(dx, dy)];
+        const int k = partOf(dx, dy);
+        if (!known[k]) {
+            // The bounds are found once; the answers stay those of one ball.
+            limit2[k] = limitOf(k);
+            known[k] = true;
+        }
+        return d2 <= limit2[k];
     }
-    bool matches(int wx, int wy) const { return !holds(wx, wy) || cmp.matches(wx, wy); }
+    bool matches(int wx, int wy) const { return !holds(wx, wy) || !foreign(wx, wy); }
     bool matchesFractional(float wx, int wy) const {
         const double nearest = std::floor(static_cast<double>(wx) + 0.5);
         if (!(nearest > -1e9 && nearest < 1e9)) return true;
@@ -315,16 +354,36 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
-// The second look's outline of the ball at the start pixel.
-BallOutline findOutline(const LocateInput& in, const Comparison& cmp) {
+// The second look: the ball's outline at the start pixel, and the chord rules
+// again on the ball's own pixels within it (in `rr`, no yields).
+struct SecondLook {
+    BallOutline ball;
+    LocateResult chords;
+};
+
+template <class Foreign>
+SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
+    SecondLook out;
+    out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
+    if (out.ball.found) {
+        const BallPixels<Foreign> within{foreign, out.ball};
+        float unused = 0.0f;
+        out.chords = chordLocate(in, within, false, rr, band, unused);
+    }
+    return out;
+}
+
+SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band) {
     const int reach = locateLookReach(in.kindRadius, in.band);
-    // The rays reach `reach` from the start and the rings round a circle that
-    // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h): where
-    // both pictures hold all of that, their pixels are compared straight from
-    // the rows, with the same answers as the bounds-checked reads.
-    const int half = reach + 3;
+    // The rays reach `reach` from the start, the rings round a circle that
+    // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h), and
+    // the rim crossings of the ball's pixels and every pixel they are asked
+    // about at most 2 (high + 1) + 6: where both pictures hold all of that,
+    // their pixels are compared straight from the rows, with the same answers
+    // as the bounds-checked reads.
+    const int half = reach + 6;
     const Image& box = cmp.box;
     const Image& ref = cmp.reference;
     const int x = in.start.x, y = in.start.y, bx = x - cmp.ox, by = y - cmp.oy;
@@ -337,10 +396,10 @@ BallOutline findOutline(const LocateInput& in, const Comparison& cmp) {
             const ptrdiff_t dx = px - x, dy = py - y;
             return ((b[dy * bw + dx] ^ r[dy * rw + dx]) & 0x00FFFFFFu) != 0;
         };
-        return findBallOutline(raw, x, y, in.kindRadius, low, high, reach);
+        return lookWith(in, raw, rr, band, reach);
     }
     auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
-    return findBallOutline(foreign, x, y, in.kindRadius, low, high, reach);
+    return lookWith(in, foreign, rr, band, reach);
 }
 
 // Whether the pointed pixel lies on one of the game's marks alone (the aiming
@@ -392,13 +451,12 @@ LocateResult locateInBox(const LocateInput& in) {
     }
 
     // A second look, from the ball's outline.
-    const BallOutline ball = findOutline(in, cmp);
+    float rr = r;
+    const SecondLook look = secondLook(in, cmp, rr, band);
+    const BallOutline& ball = look.ball;
     const bool outlined = ball.found;
     if (ball.found) {
-        const BallPixels within{cmp, ball};
-        float rr = r;
-        float unused = 0.0f;
-        LocateResult second = chordLocate(in, within, false, rr, band, unused);
+        LocateResult second = look.chords;
         // The same result within the outline as without: nothing beside the
         // ball spoilt the chords, and their result stands as it is.
         const bool same = second.outcome == first.outcome && second.centre == first.centre &&
