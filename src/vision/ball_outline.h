@@ -11,9 +11,11 @@
 // table on much of a ring just outside it, is the ball; a least-squares fit
 // over the agreeing ends refines it. It is then told by a cut a third of a
 // pixel outside the fitted rim. A caller re-runs its chord rules on the
-// foreign pixels within the cut, so the centre is the pixel those rules give
-// for the ball alone, but where a pixel of the rim and one of a mark touching
-// it lie at the same distance from the centre (then it may be one beside it).
+// foreign pixels within the cut (the whole-table scan), or within the rim the
+// ball alone shows, told direction by direction from the rows and columns
+// that cross it clean (the locator, vision/locator.cpp), so the centre is the
+// pixel those rules give for the ball alone, but where a mark covers the rim
+// near a chord's end on every side (then it may be one beside it).
 //
 // Pure, no yields, no state: a few microseconds (bench/core_bench.cpp).
 #pragma once
