@@ -37,19 +37,6 @@ struct Comparison {
     }
 };
 
-// A comparison that sees only the foreign pixels within a ball's cut: what
-// lies beside the ball reads as table.
-struct WithinOutline {
-    const Comparison& cmp;
-    const BallOutline& ball;
-    bool matches(int wx, int wy) const { return !ball.holds(wx, wy) || cmp.matches(wx, wy); }
-    bool matchesFractional(float wx, int wy) const {
-        const double nearest = std::floor(static_cast<double>(wx) + 0.5);
-        if (!(nearest > -1e9 && nearest < 1e9)) return true;
-        return matches(static_cast<int>(nearest), wy);
-    }
-};
-
 // The ball's own pixels, told from what touches it by the rim the ball alone
 // shows. Where the rows and the columns through the ball cross its rim clean
 // (two foreign pixels inward, two of table outward, near the fitted rim), the
