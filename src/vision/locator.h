@@ -94,9 +94,11 @@ struct LocateResult {
 // the radius limit, the size check) or not surely that of one lone ball (the
 // chords from its centre, and a ring just outside its rim, tell), it takes a
 // second look: the ball's outline from rays around the start, and the chord
-// rules again on the foreign pixels within it only, so that a ball touched by
-// a line, a ring, the cue stick or another ball gives the centre it gives
-// alone. Without a ball's outline around the start the chords' result stands,
+// rules again on the ball's own pixels only (within the rim the ball alone
+// shows, told in each direction from the rows and columns that cross it
+// clean), so that a ball touched by a line, a ring, the cue stick or another
+// ball gives the centre it gives alone (but where a mark covers the rim on
+// every side of a chord's end: then it may give one beside it). Without a ball's outline around the start the chords' result stands,
 // except where the start lies on one of the game's marks alone (the aiming
 // line, the ghost-ball ring, the cue stick: thin, or narrow and long;
 // vision/ball_outline.h's markAt), in every trigger mode, or, in the automatic
