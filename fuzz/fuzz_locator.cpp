@@ -8,11 +8,12 @@
 // second trigger, a tracking tick that moves the window or changes the kind, a
 // click on another trigger mode).
 //
-// Whatever the scene, a locate must end in one of its five outcomes:
+// Whatever the scene, a locate must end in one of its six outcomes:
 //   pointed pixel is table    input point, ballFound false, markRadius unchanged
 //   an edge scan fails        (0, 0), ballFound false, markRadius unchanged
 //   radius measurement fails  the centre, ballFound false, markRadius > 50 or <= 0
 //   size check fails          the centre, ballFound false, automatic mode, radius out of band
+//   a mark alone, no ball     the centre, ballFound false, the measured radius
 //   success                   the centre, ballFound true, markRadius = the kind's radius
 // with the centre within half the scan limit of the pointed position on each
 // axis (24 pixels at 100 %), markRadius finite, a bounded number of yields,
@@ -487,9 +488,10 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
         FUZZ_CHECK(r > -0.2f && r < at.radiusCeiling + 0.2f);
         const bool measurementFailed = r > at.radiusCeiling || r <= 0.0f;
         const bool sizeCheckFailed = rig.ui.trigger == TriggerAutomatic && !radiusInBand(kind, r, s.percent);
-        // Or, in the automatic mode, the chords' centre is no ball's and no
-        // ball's outline lies around the pointer (a line, a ring, the cue).
-        const bool notRound = rig.ui.trigger == TriggerAutomatic && outcome == LocateOutcome::NotRound;
+        // Or no ball's outline lies around the pointer, and the pointer is
+        // on a mark alone (a line, a ring, the cue) or, in the automatic
+        // mode, the chords' centre is no ball's.
+        const bool notRound = outcome == LocateOutcome::NotRound;
         FUZZ_CHECK(measurementFailed || sizeCheckFailed || notRound);
     }
     return Outcome{got, state.ballFound, state.markRadius};

@@ -11,9 +11,11 @@
 // table on much of a ring just outside it, is the ball; a least-squares fit
 // over the agreeing ends refines it. It is then told by a cut a third of a
 // pixel outside the fitted rim. A caller re-runs its chord rules on the
-// foreign pixels within the cut, so the centre is the pixel those rules give
-// for the ball alone, but where a pixel of the rim and one of a mark touching
-// it lie at the same distance from the centre (then it may be one beside it).
+// foreign pixels within the cut (the whole-table scan), or within the rim the
+// ball alone shows, told direction by direction from the rows and columns
+// that cross it clean (the locator, vision/locator.cpp), so the centre is the
+// pixel those rules give for the ball alone, but where a mark covers the rim
+// near a chord's end on every side (then it may be one beside it).
 //
 // Pure, no yields, no state: a few microseconds (bench/core_bench.cpp).
 #pragma once
@@ -21,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -88,6 +91,28 @@ struct RayEnd {
     bool ends = false;
     double ex = 0, ey = 0;  // between the last foreign and the first table pixel
 };
+
+// Each ray from (px, py) ends between its last foreign and its first table
+// pixel, within `steps`; a ray still foreign there does not end.
+template <class Foreign>
+void castRays(const Foreign& foreign, int px, int py, int steps, RayEnd (&ends)[Rays]) {
+    const RayTable& rt = rayTable();
+    for (int k = 0; k < Rays; ++k) {
+        int lx = px, ly = py;
+        ends[k] = RayEnd{};
+        for (int t = 1; t <= steps; ++t) {
+            const int x = px + rt.ox[k][t], y = py + rt.oy[k][t];
+            if (!foreign(x, y)) {
+                RayEnd& e = ends[k];
+                e.ends = true;
+                e.ex = (lx + x) / 2.0;
+                e.ey = (ly + y) / 2.0;
+                break;
+            }
+            lx = x, ly = y;
+        }
+    }
+}
 
 struct Judged {
     int agreeing = 0, inside = 0, bulging = 0, octants = 0;
@@ -186,27 +211,14 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     using namespace outline_detail;
     BallOutline out;
     if (!(rimRadius >= 2.0) || !foreign(px, py)) return out;
-    const RayTable& rt = rayTable();
     const int steps = std::min(reach, MaxSteps);
 
     RayEnd ends[Rays];
-    for (int k = 0; k < Rays; ++k) {
-        int lx = px, ly = py;
-        for (int t = 1; t <= steps; ++t) {
-            const int x = px + rt.ox[k][t], y = py + rt.oy[k][t];
-            if (!foreign(x, y)) {
-                RayEnd& e = ends[k];
-                e.ends = true;
-                e.ex = (lx + x) / 2.0;
-                e.ey = (ly + y) / 2.0;
-                break;
-            }
-            lx = x, ly = y;
-        }
-    }
+    castRays(foreign, px, py, steps, ends);
 
     // Candidate centres: the two circles of the rim radius through the ends of
-    // two rays a quarter and three eighths of a turn apart.
+    // two rays a quarter and three eighths of a turn apart (a third, in a
+    // second pass).
     const double rho = rimRadius;
     const double holdReach = (rho + 0.75) * (rho + 0.75);
     struct Candidate {
@@ -222,10 +234,15 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     // well-agreed circle comes early; one that most ray ends agree with ends
     // the search.
     bool settled = false;
+    // A second pass, when the first finds no circle, pairs rays a third of a
+    // turn apart (a ball in a full rack shows its rim only between its six
+    // neighbours, a sixth of a turn apart).
+    const int passSteps[2][2] = {{Rays / 4, 3 * Rays / 8}, {Rays / 3, Rays / 3 + 1}};
+    for (int pass = 0; pass < 2 && best < 0; ++pass)
     for (int o = 0; o < Rays && !settled; ++o) {
         const int i = (o * 13) % Rays;
         if (!ends[i].ends) continue;
-        for (int step : {Rays / 4, 3 * Rays / 8}) {
+        for (int step : passSteps[pass]) {
             const RayEnd& a = ends[i];
             const RayEnd& b = ends[(i + step) % Rays];
             if (!b.ends) continue;
@@ -272,19 +289,41 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     }
     const Judged j = judge(ends, cx, cy, r, 1.25);
     if (!j.ball()) return out;
+    // The ball holds the pointed pixel within its cut (below), or it is none;
+    // so the rings below lie within 2 r + 3 of the pointed pixel.
+    if (!((px - cx) * (px - cx) + (py - cy) * (py - cy) <= (r + 0.35) * (r + 0.35))) return out;
 
-    // Table on much of a ring two pixels outside the rim: a ball with others
-    // touching it, not a piece of something larger (a bigger disc, the cue's butt).
+    // Table on much of a ring two pixels outside the rim, or on some of a ring
+    // a pixel outside it in six eighths of the turn or more (a ball inside a
+    // full rack, six others round it, shows cloth only in the specks between
+    // them): a ball with others touching it, not a piece of something larger
+    // (a bigger disc, the cue's butt), whose cloth lies on one side.
     {
-        const int ring = static_cast<int>(std::lround(r + 2.0));
         const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
-        int table = 0, all = 0;
-        walkRing(rx, ry, ring, [&](int px, int py) {
-            ++all;
-            table += foreign(px, py) ? 0 : 1;
-            return true;
-        });
-        if (table * 5 < all * 2) return out;
+        auto ringTable = [&](double beyond, int& all, unsigned& eighths) {
+            int table = 0;
+            all = 0;
+            eighths = 0;
+            walkRing(rx, ry, static_cast<int>(std::lround(r + beyond)), [&](int qx, int qy) {
+                ++all;
+                if (!foreign(qx, qy)) {
+                    ++table;
+                    const int dx = qx - rx, dy = qy - ry;
+                    eighths |= 1u << ((dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::abs(dx) < std::abs(dy) ? 1u : 0u));
+                }
+                return true;
+            });
+            return table;
+        };
+        int all = 0;
+        unsigned eighths = 0;
+        auto spread = [](unsigned bits) {
+            int n = 0;
+            for (; bits != 0; bits &= bits - 1) ++n;
+            return n;
+        };
+        if (ringTable(2.0, all, eighths) * 5 < all * 2 && !(ringTable(1.0, all, eighths) * 8 >= all && spread(eighths) >= 6))
+            return out;
     }
     // The ball's own pixels lie within a third of a pixel of the fitted rim
     // (ray ends fall half a pixel either side of it), what touches it farther out.
@@ -292,6 +331,32 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     out.x = cx, out.y = cy, out.radius = r, out.agreeing = j.agreeing;
     out.found = out.holds(px, py);
     return out;
+}
+
+// Whether the foreign shape at the pointed pixel (px, py) is one of the game's
+// marks rather than a ball of rim radius `rimRadius`: thin (the aiming line,
+// the ghost-ball ring: some chord across it through the pixel, from the rays'
+// ends, under 0.45 of the radius), or narrow and long (the cue stick, a line:
+// a chord under 1.2 radii and a ray that leaves no foreign run within `reach`).
+// A ball holds no such pixel but within a pixel or two of its rim; a blob at
+// least a ball's half-width across that ends within reach is none either.
+template <class Foreign>
+bool markAt(const Foreign& foreign, int px, int py, double rimRadius, int reach) {
+    using namespace outline_detail;
+    if (!(rimRadius >= 2.0) || !foreign(px, py)) return false;
+    RayEnd ends[Rays];
+    castRays(foreign, px, py, std::min(reach, MaxSteps), ends);
+    bool longRay = false;
+    double narrowest = 1e300;
+    for (int k = 0; k < Rays; ++k) longRay = longRay || !ends[k].ends;
+    for (int k = 0; k < Rays / 2; ++k) {
+        const RayEnd& a = ends[k];
+        const RayEnd& b = ends[k + Rays / 2];
+        if (!a.ends || !b.ends) continue;
+        const double chord = std::hypot(a.ex - px, a.ey - py) + std::hypot(b.ex - px, b.ey - py);
+        narrowest = std::min(narrowest, chord);
+    }
+    return narrowest < 0.45 * rimRadius || (longRay && narrowest < 1.2 * rimRadius);
 }
 
 }  // namespace velmora

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vision/ball_outline.h"
+#include "vision/chords.h"
 
 namespace velmora {
 
@@ -25,43 +26,17 @@ struct WithinOutline {
     bool foreign(int x, int y) const { return ball.holds(x, y) && cmp.foreign(x, y); }
 };
 
-// The ball locator's edge scan, without its yields: probes start + d·(dx, dy)
-// from d0 outward (the first table position beyond d0) or inward (the
-// innermost table position of the run that begins at d0). 0 when it fails.
-template <class Cmp>
-int scanEdge(const Cmp& cmp, int x, int y, int dx, int dy, int d0, int ceiling) {
-    auto foreignAt = [&](int d) { return cmp.foreign(x + d * dx, y + d * dy); };
-    if (foreignAt(d0)) {
-        for (int d = d0 + 1; d <= ceiling; ++d)
-            if (!foreignAt(d)) return d;
-        return 0;
-    }
-    for (int d = d0 - 1; d >= 1; --d)
-        if (foreignAt(d)) return d + 1;
-    return 0;
-}
+using chords::Centre;
 
-// Half a chord offset, to the nearest integer and a half to even.
-int halfRounded(int offset) { return static_cast<int>(std::nearbyint(offset / 2.0)); }
-
-struct Centre {
-    bool found = false;
-    int x = 0, y = 0;
-};
-
-// The locator's two chords from a start pixel.
+// The locator's two chords from a start pixel, without its yields.
 template <class Cmp>
 Centre chordCentre(const Cmp& cmp, int x, int y, int d0, int ceiling) {
-    const int eL = scanEdge(cmp, x, y, -1, 0, d0, ceiling);
-    if (eL == 0) return {};
-    const int eR = scanEdge(cmp, x, y, +1, 0, d0, ceiling);
-    if (eR == 0) return {};
-    const int cx = x - halfRounded(eL - eR);
-    const int eU = scanEdge(cmp, cx, y, 0, -1, d0, ceiling);
-    if (eU == 0) return {};
-    const int eD = scanEdge(cmp, cx, y, 0, +1, d0, ceiling);
-    if (eD == 0) return {};
-    return {true, cx, y - halfRounded(eU - eD)};
+    return chords::twoChords([&cmp](int px, int py) { return cmp.foreign(px, py); }, x, y, d0, ceiling, 1, [] {});
+}
+
+template <class Cmp>
+int scanEdge(const Cmp& cmp, int x, int y, int dx, int dy, int d0, int ceiling) {
+    return chords::scanEdge([&](int d) { return cmp.foreign(x + d * dx, y + d * dy); }, d0, ceiling, 1, [] {});
 }
 
 // Whether the chords measured from a centre are those of one ball: each edge
@@ -78,6 +53,21 @@ bool oneBall(const Cmp& cmp, const Centre& c, int d0) {
         if (e[i] < low || e[i] > high) return false;
     }
     return std::abs(e[0] - e[1]) <= 2 && std::abs(e[2] - e[3]) <= 2;
+}
+
+// Whether the foreign runs through (x, y), along its row and its column, each
+// reach `chord` pixels or more (the probe counted once).
+template <class Cmp>
+bool roomy(const Cmp& cmp, int x, int y, int chord) {
+    auto run = [&](int dx, int dy) {
+        int d = 1;
+        while (d < chord && cmp.foreign(x + d * dx, y + d * dy)) ++d;
+        return d - 1;
+    };
+    const int left = run(-1, 0);
+    if (left + 1 < chord && left + 1 + run(1, 0) < chord) return false;
+    const int up = run(0, -1);
+    return up + 1 >= chord || up + 1 + run(0, 1) >= chord;
 }
 
 bool nearColour(int32_t pixel, uint32_t colour, int tolerance) {
@@ -122,6 +112,9 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
     // A chord from a probe near a ball's rim may run almost a diameter.
     const int ceiling = static_cast<int>(std::ceil(2.0f * in.radius)) + 3;
     const int step = ballScanStep(in.radius);
+    // The shortest chord across a disc through a point within half a radius
+    // of its centre, less a pixel for a soft rim and a pixel for rounding.
+    const int roomChord = static_cast<int>(std::floor(std::sqrt(3.0) * in.radius)) - 2;
     // A probe this near a centre already found lies in that ball.
     const double taken = in.radius + 2.0;
 
@@ -142,8 +135,14 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
             Centre c = chordCentre(cmp, x, y, d0, ceiling);
             if (!c.found || !oneBall(cmp, c, d0)) {
                 // Something touches the ball (another ball, the cue stick, a
-                // line): the chords again within the ball's outline.
+                // line): the chords again within the ball's outline, from a
+                // probe with a ball's room about it only. Every ball holds a
+                // probe within half a radius of its centre, and that probe's
+                // chords across are at least 2 sqrt(3/4) R long, whatever
+                // touches the ball; a probe on a line or on the stick alone,
+                // or near a ball's rim, is passed over at once.
                 c = Centre{};
+                if (!roomy(cmp, x, y, roomChord)) continue;
                 const BallOutline ball = findBallOutline(foreignAt, x, y, in.radius, in.radius - 1.0, in.radius + 1.0, reach);
                 if (ball.found) {
                     const WithinOutline within{cmp, ball};

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "vision/ball_outline.h"
+#include "vision/chords.h"
 
 namespace velmora {
 
@@ -35,12 +37,158 @@ struct Comparison {
     }
 };
 
-// A comparison that sees only the foreign pixels within a ball's cut: what
-// lies beside the ball reads as table.
-struct WithinOutline {
-    const Comparison& cmp;
+// The ball's own pixels, told from what touches it by the rim the ball alone
+// shows. Where the rows and the columns through the ball cross its rim clean
+// (two foreign pixels inward, two of table outward, near the fitted rim), the
+// last foreign pixel of each crossing lies inside the rim and the first table
+// pixel outside it, so the crossings of a direction bound the rim's distance
+// from the fitted centre there. In each of 32 parts of the turn the bounds
+// come from the crossings of the seven parts about it, and a foreign pixel
+// counts as the ball's when it lies no farther than midway between them. An
+// error of the fitted centre shifts the distances of nearby directions alike,
+// so the bounds stay true where the centre is a little off, and a mark
+// touching the rim takes a pixel beside it only where the ball alone would
+// have one at the same distance in that direction.
+// Each part's crossings are sought only when a chord scan first asks about a
+// pixel there (mostly near the chords' ends), and kept.
+template <class Foreign>
+struct BallPixels {
+    const Foreign& foreign;
     const BallOutline& ball;
-    bool matches(int wx, int wy) const { return !ball.holds(wx, wy) || cmp.matches(wx, wy); }
+    static constexpr int Parts = 32;
+    static constexpr int Window = 3;  // a part's bounds: the crossings of the seven parts about it
+    static constexpr int MaxLines = 4 * 2 * 64;
+    double inner2 = 0, outer2 = 0;  // always the ball's, never
+    double r = 0;
+    // The lines through the ball and where they meet the fitted rim, by part.
+    struct Line {
+        int x, y, sx, sy;
+    };
+    Line lines[MaxLines];
+    int lineCount = 0;
+    int first[Parts + 1] = {};   // part k's lines: order[first[k] .. first[k + 1])
+    int16_t order[MaxLines] = {};
+    mutable double lo[Parts], hi[Parts];  // squared bounds of each part's own crossings
+    mutable bool sought[Parts] = {};
+    mutable double limit2[Parts];  // squared distance limits, once known
+    mutable bool known[Parts] = {};
+
+    static int partOf(double dx, double dy) {
+        const double ax = std::fabs(dx), ay = std::fabs(dy);
+        const bool steep = ax < ay;
+        const double major = steep ? ay : ax, minor = steep ? ax : ay;
+        // The eighth of the turn, then its quarter: tan 11.25°, 22.5°, 33.75°.
+        const int q = minor > 0.41421356237 * major ? (minor > 0.66817863792 * major ? 3 : 2)
+                                                    : (minor > 0.19891236738 * major ? 1 : 0);
+        // Eighths in turn order, each quarter counted from the eighth's start.
+        static constexpr int Eighth[8] = {0, 1, 3, 2, 7, 6, 4, 5};  // by (dy<0, dx<0, steep)
+        const int e = Eighth[(dy < 0 ? 4 : 0) | (dx < 0 ? 2 : 0) | (steep ? 1 : 0)];
+        return e * 4 + (e % 2 == 0 ? q : 3 - q);
+    }
+
+    BallPixels(const Foreign& f, const BallOutline& b) : foreign(f), ball(b), r(b.radius) {
+        int part[MaxLines];
+        auto add = [&](double px, double py, int sx, int sy) {
+            if (lineCount >= MaxLines) return;
+            lines[lineCount] = Line{static_cast<int>(std::floor(px + 0.5)), static_cast<int>(std::floor(py + 0.5)), sx, sy};
+            part[lineCount++] = partOf(px - ball.x, py - ball.y);
+        };
+        const int y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
+        for (int y = y0; y <= y1; ++y) {
+            const double w = std::sqrt(std::max(0.0, r * r - (y - ball.y) * (y - ball.y)));
+            add(ball.x + w, y, 1, 0);
+            add(ball.x - w, y, -1, 0);
+        }
+        const int x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
+        for (int x = x0; x <= x1; ++x) {
+            const double h = std::sqrt(std::max(0.0, r * r - (x - ball.x) * (x - ball.x)));
+            add(x, ball.y + h, 0, 1);
+            add(x, ball.y - h, 0, -1);
+        }
+        int count[Parts] = {};
+        for (int i = 0; i < lineCount; ++i) ++count[part[i]];
+        for (int k = 0; k < Parts; ++k) first[k + 1] = first[k] + count[k];
+        int at[Parts];
+        for (int k = 0; k < Parts; ++k) at[k] = first[k];
+        for (int i = 0; i < lineCount; ++i) order[at[part[i]]++] = static_cast<int16_t>(i);
+        inner2 = (r - 2.0) * (r - 2.0);
+        outer2 = (r + 2.0) * (r + 2.0);
+    }
+
+    double dist2(int x, int y) const {
+        const double dx = x - ball.x, dy = y - ball.y;
+        return dx * dx + dy * dy;
+    }
+
+    // The bounds of part k's own crossings.
+    void seek(int k) const {
+        sought[k] = true;
+        lo[k] = -1.0, hi[k] = 1e300;
+        const double nearest2 = (r - 1.0) * (r - 1.0), farthest2 = (r + 0.75) * (r + 0.75);
+        for (int n = first[k]; n < first[k + 1]; ++n) {
+            const Line& l = lines[order[n]];
+            const int x = l.x, y = l.y, sx = l.sx, sy = l.sy;
+            int t = 0;
+            if (foreign(x, y)) {
+                while (t < 3 && foreign(x + (t + 1) * sx, y + (t + 1) * sy)) ++t;
+                if (t == 3) continue;  // no table near the rim: touched there
+            } else {
+                while (t > -3 && !foreign(x + (t - 1) * sx, y + (t - 1) * sy)) --t;
+                if (t == -3) continue;
+                --t;
+            }
+            const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
+            if (foreign(ix + 2 * sx, iy + 2 * sy) || !foreign(ix - sx, iy - sy) || !foreign(ix - 2 * sx, iy - 2 * sy))
+                continue;  // not clean
+            const double din = dist2(ix, iy), dout = dist2(ix + sx, iy + sy);
+            if (din < nearest2 || din > farthest2) continue;
+            lo[k] = std::max(lo[k], din);
+            hi[k] = std::min(hi[k], dout);
+        }
+    }
+
+    // Midway between the bounds of the window about part k, when they agree.
+    bool windowMid(int k, double& mid) const {
+        double l = -1.0, h = 1e300;
+        for (int w = -Window; w <= Window; ++w) {
+            const int a = (k + w + Parts) % Parts;
+            if (!sought[a]) seek(a);
+            l = std::max(l, lo[a]);
+            h = std::min(h, hi[a]);
+        }
+        if (!(l >= 0 && l < h && h < 1e300)) return false;
+        mid = (std::sqrt(l) + std::sqrt(h)) / 2;
+        return true;
+    }
+
+    // Where the window's bounds disagree (a mark's crossing taken for the
+    // rim's) or are missing, the nearest part whose window agrees speaks for
+    // it; with none, the cut.
+    double limitOf(int k) const {
+        double best = ball.cut;
+        for (int n = 0; n <= Parts / 2; ++n) {
+            double m = 0;
+            if (windowMid((k + n) % Parts, m) || windowMid((k - n + Parts) % Parts, m)) {
+                best = m;
+                break;
+            }
+        }
+        return best * best;
+    }
+
+    bool holds(int x, int y) const {
+        const double dx = x - ball.x, dy = y - ball.y, d2 = dx * dx + dy * dy;
+        if (d2 <= inner2) return true;
+        if (d2 > outer2) return false;
+        const int k = partOf(dx, dy);
+        if (!known[k]) {
+            // The bounds are found once; the answers stay those of one ball.
+            limit2[k] = limitOf(k);
+            known[k] = true;
+        }
+        return d2 <= limit2[k];
+    }
+    bool matches(int wx, int wy) const { return !holds(wx, wy) || !foreign(wx, wy); }
     bool matchesFractional(float wx, int wy) const {
         const double nearest = std::floor(static_cast<double>(wx) + 0.5);
         if (!(nearest > -1e9 && nearest < 1e9)) return true;
@@ -48,44 +196,12 @@ struct WithinOutline {
     }
 };
 
-// One edge scan from the start pixel: probes P(d) = start + d * (dx, dy).
-// Returns the edge distance, or 0 when the scan fails.
-template <class Cmp>
-int16_t scanEdge(const LocateInput& in, const Cmp& cmp, bool yields, int x, int y, int dx, int dy, int16_t d0) {
-    auto foreignAt = [&](int16_t d) { return !cmp.matches(x + d * dx, y + d * dy); };
-
-    if (foreignAt(d0)) {
-        // Outward: the first matching position beyond d0.
-        auto d = static_cast<int16_t>(d0 + 1);
-        if (d > in.outwardCeiling) return 0;
-        for (;;) {
-            if (!foreignAt(d)) return d;
-            ++d;
-            if (d > in.outwardCeiling) return 0;
-            if (yields && in.yield) in.yield();
-        }
-    }
-    // Inward: the innermost position of the matching run that begins at d0.
-    auto d = static_cast<int16_t>(d0 - 1);
-    if (d < LocateInwardFloor) return 0;
-    for (;;) {
-        if (foreignAt(d)) return static_cast<int16_t>(d + 1);
-        --d;
-        if (d < LocateInwardFloor) return 0;
-        if (yields && in.yield) in.yield();
-    }
-}
-
 bool sameBits(float a, float b) {
     uint32_t x = 0, y = 0;
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
     return x == y;
 }
-
-// Half of a chord offset, to the nearest integer and an exact half to the even
-// neighbour (the default rounding mode).
-int halfRounded(int16_t offset) { return static_cast<int>(std::nearbyint(offset / 2.0)); }
 
 // Whether the size check applies, asked once per locate, when first needed.
 struct BandQuestion {
@@ -109,18 +225,14 @@ LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, flo
     const int y = in.start.y;
     if (cmp.matches(x, y)) return result;  // OnTable
 
-    const auto d0 = static_cast<int16_t>(std::floor(in.kindRadius));
+    const int d0 = static_cast<int16_t>(std::floor(in.kindRadius));
     result.outcome = LocateOutcome::NoEdge;
-    const int16_t eL = scanEdge(in, cmp, yields, x, y, -1, 0, d0);
-    if (eL == 0) return result;
-    const int16_t eR = scanEdge(in, cmp, yields, x, y, +1, 0, d0);
-    if (eR == 0) return result;
-    const int cx = x - halfRounded(static_cast<int16_t>(eL - eR));
-    const int16_t eU = scanEdge(in, cmp, yields, cx, y, 0, -1, d0);
-    if (eU == 0) return result;
-    const int16_t eD = scanEdge(in, cmp, yields, cx, y, 0, +1, d0);
-    if (eD == 0) return result;
-    const int cy = y - halfRounded(static_cast<int16_t>(eU - eD));
+    const chords::Centre c = chords::twoChords([&cmp](int px, int py) { return !cmp.matches(px, py); }, x, y, d0,
+                                               in.outwardCeiling, LocateInwardFloor, [&] {
+                                                   if (yields && in.yield) in.yield();
+                                               });
+    if (!c.found) return result;
+    const int cx = c.x, cy = c.y;
     result.centre = Point{cx, cy};
 
     // Radius along row cy, right of cx, in the caller's working variable.
@@ -169,6 +281,24 @@ LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, flo
     return result;
 }
 
+// Whether every pixel of a ring about (cx, cy) (vision/ball_outline.h's
+// walkRing) matches the reference. Where the ring lies inside both pictures
+// their pixels are compared straight from the rows, else through the
+// bounds-checked reads: the same answer either way.
+bool ringIsTable(const Comparison& cmp, int cx, int cy, int ring) {
+    const Image& box = cmp.box;
+    const Image& ref = cmp.reference;
+    const int bx = cx - cmp.ox, by = cy - cmp.oy;
+    const bool inside = ring >= 0 && bx - ring >= 0 && by - ring >= 0 && bx + ring < box.width &&
+                        by + ring < box.height && cx - ring >= 0 && cy - ring >= 0 && cx + ring < ref.width &&
+                        cy + ring < ref.height;
+    if (!inside) return walkRing(cx, cy, ring, [&](int px, int py) { return cmp.matches(px, py); });
+    const uint32_t* b = box.row(by) + bx;
+    const uint32_t* r = ref.row(cy) + cx;
+    const ptrdiff_t bw = box.width, rw = ref.width;
+    return walkRing(0, 0, ring, [&](int px, int py) { return ((b[py * bw + px] ^ r[py * rw + px]) & 0x00FFFFFFu) == 0; });
+}
+
 // How sure a found centre is to be that of one lone ball.
 enum class Sureness {
     Lone,     // the chords from the centre are a ball's and nothing lies just outside its rim
@@ -182,7 +312,7 @@ enum class Sureness {
 // and when it is Crowded (its rim a pixel beyond the ring's reach of an
 // offset centre) its second look gives the chords' own result back.
 Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float measured) {
-    const int16_t d0 = static_cast<int16_t>(std::floor(in.kindRadius));
+    const int d0 = static_cast<int16_t>(std::floor(in.kindRadius));
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     // Thinner than a ball somewhere: no ball's chords. Longer: something may
@@ -191,13 +321,13 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     if (!(measured <= high + 1.0)) return Sureness::Crowded;
     const int shortest = static_cast<int>(std::floor(low)) - 1;
     const int longest = static_cast<int>(std::ceil(high)) + 3;
-    LocateInput bounded = in;
-    bounded.outwardCeiling = longest;
     int e[4];
     const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     bool crowded = false;
     for (int i = 0; i < 4; ++i) {
-        e[i] = scanEdge(bounded, cmp, false, c.x, c.y, dirs[i][0], dirs[i][1], d0);
+        const int dx = dirs[i][0], dy = dirs[i][1];
+        e[i] = chords::scanEdge([&](int d) { return !cmp.matches(c.x + d * dx, c.y + d * dy); }, d0, longest,
+                                LocateInwardFloor, [] {});
         if (e[i] != 0 && e[i] < shortest) return Sureness::NotBall;
         crowded = crowded || e[i] == 0 || e[i] > longest;
     }
@@ -208,17 +338,62 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     // two pixels outside the measured rim; a radius measured short of the band
     // is taken at its upper bound, as the centre may lie a pixel off the ball's.
     const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
-    return walkRing(c.x, c.y, ring, [&](int px, int py) { return cmp.matches(px, py); }) ? Sureness::Lone
-                                                                                      : Sureness::Crowded;
+    return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
-// The second look's outline of the ball at the start pixel.
-BallOutline findOutline(const LocateInput& in, const Comparison& cmp) {
+// The second look: the ball's outline at the start pixel, and the chord rules
+// again on the ball's own pixels within it (in `rr`, no yields).
+struct SecondLook {
+    BallOutline ball;
+    LocateResult chords;
+};
+
+template <class Foreign>
+SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
+    SecondLook out;
+    out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
+    if (out.ball.found) {
+        const BallPixels<Foreign> within{foreign, out.ball};
+        float unused = 0.0f;
+        out.chords = chordLocate(in, within, false, rr, band, unused);
+    }
+    return out;
+}
+
+SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band) {
+    const int reach = locateLookReach(in.kindRadius, in.band);
+    // The rays reach `reach` from the start, the rings round a circle that
+    // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h), and
+    // the rim crossings of the ball's pixels and every pixel they are asked
+    // about at most 2 (high + 1) + 6: where both pictures hold all of that,
+    // their pixels are compared straight from the rows, with the same answers
+    // as the bounds-checked reads.
+    const int half = reach + 6;
+    const Image& box = cmp.box;
+    const Image& ref = cmp.reference;
+    const int x = in.start.x, y = in.start.y, bx = x - cmp.ox, by = y - cmp.oy;
+    if (bx - half >= 0 && by - half >= 0 && bx + half < box.width && by + half < box.height && x - half >= 0 &&
+        y - half >= 0 && x + half < ref.width && y + half < ref.height) {
+        const uint32_t* b = box.row(by) + bx;
+        const uint32_t* r = ref.row(y) + x;
+        const ptrdiff_t bw = box.width, rw = ref.width;
+        auto raw = [=](int px, int py) {
+            const ptrdiff_t dx = px - x, dy = py - y;
+            return ((b[dy * bw + dx] ^ r[dy * rw + dx]) & 0x00FFFFFFu) != 0;
+        };
+        return lookWith(in, raw, rr, band, reach);
+    }
+    auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
+    return lookWith(in, foreign, rr, band, reach);
+}
+
+// Whether the pointed pixel lies on one of the game's marks alone (the aiming
+// line, the ghost-ball ring, the cue stick) rather than on a ball.
+bool markAlone(const LocateInput& in, const Comparison& cmp) {
     auto foreign = [&cmp](int x, int y) { return !cmp.matches(x, y); };
-    return findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high,
-                           locateLookReach(in.kindRadius, in.band));
+    return markAt(foreign, in.start.x, in.start.y, in.kindRadius, locateLookReach(in.kindRadius, in.band));
 }
 
 }  // namespace
@@ -263,12 +438,12 @@ LocateResult locateInBox(const LocateInput& in) {
     }
 
     // A second look, from the ball's outline.
-    const BallOutline ball = findOutline(in, cmp);
+    float rr = r;
+    const SecondLook look = secondLook(in, cmp, rr, band);
+    const BallOutline& ball = look.ball;
+    const bool outlined = ball.found;
     if (ball.found) {
-        const WithinOutline within{cmp, ball};
-        float rr = r;
-        float unused = 0.0f;
-        LocateResult second = chordLocate(in, within, false, rr, band, unused);
+        LocateResult second = look.chords;
         // The same result within the outline as without: nothing beside the
         // ball spoilt the chords, and their result stands as it is.
         const bool same = second.outcome == first.outcome && second.centre == first.centre &&
@@ -291,11 +466,12 @@ LocateResult locateInBox(const LocateInput& in) {
             return second;
         }
     }
-    if (first.outcome == LocateOutcome::Found && sure == Sureness::NotBall && band.applies()) {
-        // In the automatic mode a locate starts wherever the cursor rests: a
-        // centre whose chords are no ball's, with no ball's outline around
-        // the pointed pixel (the aiming line, the ghost ring or the cue stick
-        // alone), is refused, with the measured radius.
+    if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || (!outlined && markAlone(in, cmp)))) {
+        // No ball's outline around the pointed pixel, and it lies on the
+        // aiming line, the ghost ring or the cue stick alone: no ball, in
+        // every mode. In the automatic mode a locate starts wherever the
+        // cursor rests, so there any centre whose chords are no ball's is
+        // refused too. Both with the measured radius.
         LocateResult refused = first;
         refused.outcome = LocateOutcome::NotRound;
         refused.found = false;

@@ -50,7 +50,8 @@ enum class LocateOutcome : uint8_t {
     RadiusLimit,  // the radius measurement passed its ceiling (50 at the game's own size) or reached 0
     OutOfBand,    // the measured radius failed the size check
     Found,
-    NotRound,     // automatic mode: the chords' centre is no ball's and no outline is around the start
+    NotRound,     // the start lies on a mark alone (a line, a ring, the cue stick), or, in the automatic
+                  // mode, the chords' centre is no ball's; no ball's outline is around the start
 };
 
 struct LocateInput {
@@ -85,12 +86,16 @@ struct LocateResult {
 // the radius limit, the size check) or not surely that of one lone ball (the
 // chords from its centre, and a ring just outside its rim, tell), it takes a
 // second look: the ball's outline from rays around the start, and the chord
-// rules again on the foreign pixels within it only, so that a ball touched by
-// a line, a ring, the cue stick or another ball gives the centre it gives
-// alone. Without a ball's outline around the start the chords' result stands,
-// except in the automatic mode (the size check applies) when the chords from
-// the found centre are not a ball's at all: then NotRound, with the measured
-// radius. The second look does not yield; its rays reach locateLookReach() from the start, well within
+// rules again on the ball's own pixels only (within the rim the ball alone
+// shows, told in each direction from the rows and columns that cross it
+// clean), so that a ball touched by a line, a ring, the cue stick or another
+// ball gives the centre it gives alone (but where a mark covers the rim on
+// every side of a chord's end: then it may give one beside it). Without a ball's outline around the start the chords' result stands,
+// except where the start lies on one of the game's marks alone (the aiming
+// line, the ghost-ball ring, the cue stick: thin, or narrow and long;
+// vision/ball_outline.h's markAt), in every trigger mode, or, in the automatic
+// mode (the size check applies), when the chords from the found centre are not
+// a ball's at all: then NotRound, with the measured radius. The second look does not yield; its rays reach locateLookReach() from the start, well within
 // locateReach().
 LocateResult locateInBox(const LocateInput& in);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "assets/ball_art.h"
 #include "rules/aim/ball_locator.h"
 #include "test_aim_fixture.h"
 #include "vision/locator.h"
@@ -237,6 +238,31 @@ TEST(AimBallLocator, SizeCheckOnlyInAutomaticMode) {
                 EXPECT_LT(f.state.markRadius, c.high);
             }
         }
+    }
+}
+
+// The game's marks alone under the pointer, in every trigger mode (which the
+// locate reads only for the size check): the aiming line, the ghost-ball ring
+// and the cue stick are no ball; the ball the line ends in is found.
+TEST(AimBallLocator, MarksAloneAreNoBallInEveryTriggerMode) {
+    for (int mode : {TriggerAutomatic, TriggerRightButton, TriggerHotkey}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        AimFixture f;
+        f.ui.trigger = mode;
+        const int L = f.left(), T = f.top();
+        paintLine(f.desk.screen, L + 150, T + 320, L + 300, T + 200, 0xF8F8F8, 2.0);
+        paintRing(f.desk.screen, L + 500.4, T + 150.3, 9.7, 0xF8F8F8, 1.5);
+        paintCue(f.desk.screen, L + 480, T + 320, L + 700, T + 400);
+        const Point onMarks[] = {{200, 280}, {250, 240}, {510, 150}, {500, 140}, {482, 321}, {590, 360}};
+        for (Point p : onMarks) {
+            ASSERT_TRUE(f.desk.screen.pixelAt(p.x + L, p.y + T) != f.pictures.reference[SnookerOriginal].pixelAt(p.x, p.y));
+            f.locate(p.x, p.y);
+            EXPECT_FALSE(f.state.ballFound) << p.x << "," << p.y;
+        }
+        f.disc(300, 200, 10.2);
+        paintLine(f.desk.screen, L + 150, T + 320, L + 300, T + 200, 0xF8F8F8, 2.0);
+        EXPECT_EQ(f.locate(303, 198), f.screen(300, 200));
+        EXPECT_TRUE(f.state.ballFound);
     }
 }
 

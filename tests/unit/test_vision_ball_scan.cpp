@@ -149,16 +149,10 @@ TEST(VisionBallScan, FindsEveryBallOfACluster) {
         paintLine(s.capture, first.x - 150, first.y + 90, first.x, first.y, White, 2.0);
         paintCue(s.capture, first.x - 30, first.y + 40, first.x - 200, first.y + 150);
         s.run(snookerCloth());
-        // Every ball with table somewhere round it; a ball inside a full rack,
-        // six others all round it, shows its rim only in specks of cloth
-        // between them and is not found.
-        for (const Disc& b : l.balls) {
-            int touching = 0;
-            for (const Disc& o : l.balls) touching += std::hypot(o.x - b.x, o.y - b.y) < d + 0.5 && &o != &b ? 1 : 0;
-            if (touching < 6) {
-                EXPECT_GE(s.near(b.x, b.y), 0) << b.x << "," << b.y;
-            }
-        }
+        // Every ball, also one inside a full rack, six others all round it,
+        // whose rim shows only in the specks of cloth between them.
+        for (const Disc& b : l.balls) EXPECT_GE(s.near(b.x, b.y), 0) << b.x << "," << b.y;
+        EXPECT_EQ(s.out.count, static_cast<int>(l.balls.size()));
         // Nothing but balls.
         for (int k = 0; k < s.out.count; ++k) {
             bool onABall = false;

@@ -1,7 +1,8 @@
 // The locator on a ball that something touches: the game's aiming line ending
 // inside it, its ghost-ball ring touching it, the cue stick's tip beside it,
 // other balls in contact. Each table compares the locate with the same ball
-// alone, from the same pointed pixel: the same centre, found the same way.
+// alone, from the same pointed pixel, in the automatic mode (the size check
+// applies) and outside it: the same centre, found the same way.
 // Balls are painted three ways: the simulator's flat disc, the program's
 // shaded game-like balls, and an independent painter here (supersampled
 // coverage, a radial shade), so the locate is not tested on its own art only.
@@ -136,11 +137,12 @@ struct Tally {
     }
 };
 
-// Every cluttered ball is found, at the alone centre or a pixel beside it: a
-// pixel of the ball's rim and one of a mark touching it may lie at the same
-// distance from the centre, and then no outline tells them apart. How many
-// land exactly on the alone centre, BM_LocateClutterAccuracy in
-// bench/core_bench.cpp prints.
+// Every cluttered ball is found, at the alone centre or a pixel beside it:
+// where a mark covers or touches the rim in every direction near a chord's
+// end (a ball above and below, a line along the rim), the rim the ball alone
+// would show there is told from other directions, and a pixel of it may be
+// taken for the mark's or one of the mark's for it. How many land exactly on
+// the alone centre, BM_LocateClutterAccuracy in bench/core_bench.cpp prints.
 void expectFoundWithinAPixel(const Tally& tally) {
     EXPECT_GT(tally.cases, 0);
     EXPECT_EQ(tally.none, 0) << tally.report();
@@ -211,6 +213,7 @@ TEST(VisionSecondLook, AimingLineEndingInsideTheBall) {
     Tally tally;
     for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
         const Table t(kind);
+        for (bool automatic : {true, false})
         for (Painter p : AllPainters)
             for (double deg : {0.0, 3.0, 7.0, 15.0, 22.5, 30.0, 45.0, 60.0, 75.0, 83.0, 90.0})
                 for (int side = 0; side < 4; ++side) {
@@ -224,12 +227,12 @@ TEST(VisionSecondLook, AimingLineEndingInsideTheBall) {
                         for (double width : {1.0, 2.0}) {
                             Image img = alone;
                             paintLine(img, q.x + 160 * std::cos(a), q.y + 160 * std::sin(a), q.x, q.y, LineWhite, width);
-                            const LocateResult lone = t.locate(alone, q, true);
+                            const LocateResult lone = t.locate(alone, q, automatic);
                             if (!lone.found) continue;
-                            const LocateResult got = t.locate(img, q, true);
+                            const LocateResult got = t.locate(img, q, automatic);
                             char buf[200];
-                            std::snprintf(buf, sizeof buf, "line %.1f° w%.0f %s kind %d pointer %d,%d: alone %d,%d got %s %d,%d",
-                                          deg + 90.0 * side, width, painterName(p), kind, q.x, q.y, lone.centre.x,
+                            std::snprintf(buf, sizeof buf, "line %.1f° w%.0f %s kind %d %s pointer %d,%d: alone %d,%d got %s %d,%d",
+                                          deg + 90.0 * side, width, painterName(p), kind, automatic ? "automatic" : "hotkey", q.x, q.y, lone.centre.x,
                                           lone.centre.y, got.found ? "found" : "none", got.centre.x, got.centre.y);
                             tally.add(got.found && got.centre == lone.centre, buf, got.found,
                                       std::max(std::abs(got.centre.x - lone.centre.x), std::abs(got.centre.y - lone.centre.y)));
@@ -245,10 +248,11 @@ TEST(VisionSecondLook, GhostRingTouchingTheBall) {
     Tally tally;
     for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
         const Table t(kind);
+        for (bool automatic : {true, false})
         for (Painter p : AllPainters)
             for (int deg = 0; deg < 360; deg += 15) {
                 const double a = deg * Pi / 180, X = 300.4, Y = 200.2;
-                compareWithAlone(t, p, X, Y, true, tally, "ring", [&](Image& img, double R) {
+                compareWithAlone(t, p, X, Y, automatic, tally, "ring", [&](Image& img, double R) {
                     paintRing(img, X + 2 * R * std::cos(a), Y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
                 });
             }
@@ -265,15 +269,17 @@ TEST(VisionSecondLook, TouchingBalls) {
     const Layout layouts[] = {
         {"row", {0, 180}}, {"column", {90, 270}}, {"right", {0}}, {"below", {90}}, {"diagonal", {45}},
         {"30", {30}},      {"200", {200}},        {"rack", {0, 60}}, {"rack2", {120, 180}}, {"rack3", {240, 300}},
+        {"three", {0, 120, 240}}, {"full rack", {0, 60, 120, 180, 240, 300}}, {"full rack turned", {30, 90, 150, 210, 270, 330}},
     };
     Tally tally;
     for (int kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
         const Table t(kind);
+        for (bool automatic : {true, false})
         for (Painter p : AllPainters)
             for (const Layout& l : layouts)
                 for (double fx : {0.0, 0.5}) {
                     const double X = 300 + fx, Y = 200.3;
-                    compareWithAlone(t, p, X, Y, true, tally, l.name, [&](Image& img, double R) {
+                    compareWithAlone(t, p, X, Y, automatic, tally, l.name, [&](Image& img, double R) {
                         for (double deg : l.degrees) {
                             const double a = deg * Pi / 180;
                             paintTestBall(img, p, X + 2 * R * std::cos(a), Y + 2 * R * std::sin(a), R, rgb(240, 200, 20), 9);
@@ -289,11 +295,12 @@ TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     Tally tally;
     for (int kind : {SnookerOriginal, PoolOriginal}) {
         const Table t(kind);
+        for (bool automatic : {true, false})
         for (Painter p : AllPainters)
             for (int deg = 0; deg < 360; deg += 30)
                 for (double gap : {1.0, 3.0}) {
                     const double a = deg * Pi / 180, X = 300.2, Y = 200.7;
-                    compareWithAlone(t, p, X, Y, true, tally, "cue", [&](Image& img, double R) {
+                    compareWithAlone(t, p, X, Y, automatic, tally, "cue", [&](Image& img, double R) {
                         const double tx = X + (R + gap) * std::cos(a), ty = Y + (R + gap) * std::sin(a);
                         paintCue(img, tx, ty, tx + 220 * std::cos(a), ty + 220 * std::sin(a));
                     });
@@ -302,34 +309,36 @@ TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     expectFoundWithinAPixel(tally);
 }
 
-// The marks alone: a pointer on the line, on the ring, on the stick finds no ball.
+// The marks alone: a pointer on the line, on the ring, on the stick finds no
+// ball, in the automatic mode (the size check applies) and outside it alike.
 TEST(VisionSecondLook, MarksAloneAreNoBall) {
-    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind)
+    for (bool automatic : {true, false}) {
         const Table t(kind);
         const double R = KindRadius[kind];
         for (int deg = 0; deg < 180; deg += 10) {
             const double a = deg * Pi / 180;
-            SCOPED_TRACE(::testing::Message() << "kind " << kind << " at " << deg);
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " at " << deg << (automatic ? " automatic" : " hotkey"));
             Image line = t.reference;
             paintLine(line, 300, 200, 300 + 200 * std::cos(a), 200 + 200 * std::sin(a), LineWhite, 2.0);
             for (int along : {0, 20, 60}) {
                 const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
                               static_cast<int>(std::lround(200 + along * std::sin(a)))};
-                EXPECT_FALSE(t.locate(line, q, true).found) << "line " << along;
+                EXPECT_FALSE(t.locate(line, q, automatic).found) << "line " << along;
             }
             Image ring = t.reference;
             paintRing(ring, 300.3, 200.6, R - 0.5, LineWhite, 1.5);
             const Point onRing{static_cast<int>(std::lround(300.3 + (R - 0.5) * std::cos(2 * a))),
                                static_cast<int>(std::lround(200.6 + (R - 0.5) * std::sin(2 * a)))};
             if (ring.pixelAt(onRing.x, onRing.y) != t.reference.pixelAt(onRing.x, onRing.y)) {
-                EXPECT_FALSE(t.locate(ring, onRing, true).found) << "ring";
+                EXPECT_FALSE(t.locate(ring, onRing, automatic).found) << "ring";
             }
             Image cue = t.reference;
             paintCue(cue, 300, 200, 300 + 250 * std::cos(a), 200 + 250 * std::sin(a));
             for (int along : {2, 30, 120}) {
                 const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
                               static_cast<int>(std::lround(200 + along * std::sin(a)))};
-                EXPECT_FALSE(t.locate(cue, q, true).found) << "cue " << along;
+                EXPECT_FALSE(t.locate(cue, q, automatic).found) << "cue " << along;
             }
         }
     }
