@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "assets/ball_art.h"
+#include "ball_art.h"
 #include "rules/aim/ball_locator.h"
 #include "test_aim_fixture.h"
 #include "vision/locator.h"
