@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/win32/beneath_marks.h"
+#include "platform/beneath_marks.h"
 #include "backend/win32/handles.h"
 #include "platform/overlay_copies.h"
 
