@@ -130,9 +130,9 @@ TEST(OverlayCopies, LeftOutCopiesAreTakenAsTheyStand) {
     const Image img = d.copy(0, 0, 120, 120);
     EXPECT_EQ(img.pixelAt(60, 50), 0x204020) << "the screen beneath, never a mark";
     EXPECT_EQ(d.desk.guardSentinelPaints, 0);
-    EXPECT_EQ(d.desk.guardWaits, 0);
+    EXPECT_EQ(d.desk.guardLooks, 0);
     EXPECT_EQ(d.desk.screenPixel(40, 50), 0x204020u);
-    EXPECT_EQ(d.desk.guardWaits, 0);
+    EXPECT_EQ(d.desk.guardLooks, 0);
 }
 
 TEST(OverlayCopies, ShownCopiesGetTheScreenBeneathOnlyWhereAMarkColourShows) {
@@ -146,21 +146,21 @@ TEST(OverlayCopies, ShownCopiesGetTheScreenBeneathOnlyWhereAMarkColourShows) {
 
     // The ring's own pixels show red: taken off, read beneath.
     Image img = d.copy(30, 30, 41, 41);
-    EXPECT_EQ(d.desk.guardWaits, 2);
+    EXPECT_EQ(d.desk.guardLooks, 2);
     EXPECT_EQ(img.pixelAt(20, 10), static_cast<int32_t>(White)) << "the ball's white beneath the ring's top";
 
     // The game repaints the ball where the ring lay, in the game's white, and
     // the overlay is cleared: white there is the game's, not the tangent's.
     d.desk.clearOverlay();
-    const int waits = d.desk.guardWaits;
+    const int looks = d.desk.guardLooks;
     img = d.copy(30, 30, 41, 41);
-    EXPECT_EQ(d.desk.guardWaits, waits) << "game white where only red was painted is no mark";
+    EXPECT_EQ(d.desk.guardLooks, looks) << "game white where only red was painted is no mark";
     EXPECT_EQ(img.pixelAt(20, 10), static_cast<int32_t>(White));
 
     // Where the tangent line is drawn, white is ours.
     d.desk.overlayLine(150, 20, 250, 20, ColourTangent);
     img = d.copy(140, 10, 20, 20);
-    EXPECT_EQ(d.desk.guardWaits, waits + 2);
+    EXPECT_EQ(d.desk.guardLooks, looks + 2);
     EXPECT_EQ(img.pixelAt(15, 10), 0x204020) << "the cloth beneath the tangent line";
 }
 
@@ -267,11 +267,11 @@ TEST(OverlayCopies, AimsAndLearningAreTheSameWhetherCopiesShowTheOverlayOrNot) {
     // The session puts our marks into copies where they are shown, or the
     // comparison below would prove nothing.
     EXPECT_GT(shown.copiesMeetingMarks, 0);
-    EXPECT_GT(shown.guardWaits, 0);
+    EXPECT_GT(shown.guardLooks, 0);
 
     EXPECT_EQ(leftOut.copiesMeetingMarks, 0);
     EXPECT_EQ(leftOut.guardSentinelPaints, 0);
-    EXPECT_EQ(leftOut.guardWaits, 0);
+    EXPECT_EQ(leftOut.guardLooks, 0);
     EXPECT_EQ(leftOut.copiesProbe.paints(), 1u) << "one sentinel pixel to find out, at start";
 
     ASSERT_FALSE(a.cursorMoves.empty());

@@ -47,13 +47,14 @@ PixelBox captureBoxFor(const SharedState& state, Point start) {
     return box;
 }
 
-void captureGameWindow(Context& ctx, Point start) {
+bool captureGameWindow(Context& ctx, Point start) {
     const GameWindow& gw = ctx.state.gameWindow;
     const PixelBox box = captureBoxFor(ctx.state, start);
-    ctx.platform.captureScreen(gw.left + box.left, gw.top + box.top, box.width(), box.height(),
-                               ctx.pictures.capture);
+    const bool sound = ctx.platform.captureScreen(gw.left + box.left, gw.top + box.top, box.width(), box.height(),
+                                                  ctx.pictures.capture);
     ctx.pictures.captureOrigin = Point{box.left, box.top};
     ctx.pictures.captureWindow = Point{gw.left, gw.top};
+    return sound;
 }
 
 bool matchesReference(Context& ctx, int px, int py) {
@@ -78,7 +79,11 @@ Point locateBall(Context& ctx, Point screen) {
     const int left = state.gameWindow.left;
     const int top = state.gameWindow.top;
     const Point start{screen.x - left, screen.y - top};
-    captureGameWindow(ctx, start);
+    if (!captureGameWindow(ctx, start)) {
+        // Our marks in the way: the aim runs again once they are off.
+        state.deferred.refused = true;
+        return screen;
+    }
 
     LocateInput in;
     in.box = &ctx.pictures.capture;

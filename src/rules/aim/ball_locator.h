@@ -9,15 +9,17 @@ namespace velmora {
 // The window-relative box a locate from window-relative `start` captures: what
 // the locate can read, clipped to the capture area of the window.
 PixelBox captureBoxFor(const SharedState& state, Point start);
-// Copies that box of the game window from the screen into the capture picture.
-void captureGameWindow(Context& ctx, Point start);
+// Copies that box of the game window from the screen into the capture
+// picture; false when the copy was refused (Platform::captureScreen).
+bool captureGameWindow(Context& ctx, Point start);
 // Whether the capture and the reference agree at a screen position, in the
 // frame of the last capture.
 bool matchesReference(Context& ctx, int px, int py);
 // Whether a measured radius passes the automatic trigger's size check for a
 // kind at a display scale (percent; the game's own size by default).
 bool radiusInBand(int kind, float r, int percent = 100);
-// Screen point in, screen point out; ballFound tells whether it is a ball centre.
+// Screen point in, screen point out; ballFound tells whether it is a ball
+// centre. A refused capture sets deferred.refused and changes nothing else.
 Point locateBall(Context& ctx, Point screen);
 
 }  // namespace velmora
