@@ -797,7 +797,8 @@ void Win32Platform::terminateProcess() {
         const int length = std::snprintf(line, sizeof line, "overlay captures meeting marks: kept=%llu read_again=%llu\r\n",
                                          overlay_.keptCaptures(), overlay_.cleanedCaptures());
         if (length > 0) appendToFile(loopTiming.path, line, std::min<int>(length, sizeof line - 1));
-        const int guard = std::snprintf(line, sizeof line, "overlay %s: probe paints=%llu guard sentinels=%llu guard looks=%llu\r\n",
+        // The guard never waits for the screen (its looks run between messages).
+        const int guard = std::snprintf(line, sizeof line, "overlay %s: probe paints=%llu guard sentinels=%llu guard waits=0 guard looks=%llu\r\n",
                                         describeCopies(overlay_.inCopies()), overlay_.probePaints(),
                                         overlay_.guardSentinelPaints(), overlay_.guardLooks());
         if (guard > 0) appendToFile(loopTiming.path, line, std::min<int>(guard, sizeof line - 1));
