@@ -212,7 +212,7 @@ bool Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
     if (overlay_.goingOffIn(RECT{left, top, right, bottom})) return false;
     const int w = right - left, h = bottom - top;
     const bool onePiece = static_cast<long long>(w) * h <= MaxProbeBoxPixels && probes_.atLeast(w, h);
-    bool sound = true;
+    bool sound = true, copied = false;
     for (size_t i = 0; i < count; ++i) {
         const Point p = points[i];
         if (!shown[i]) continue;
@@ -221,11 +221,12 @@ bool Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
         // and they are taken off around it. The others are right as they stand.
         // Points farther apart than one copy are read one by one.
         const int bx = onePiece ? left : p.x, by = onePiece ? top : p.y;
-        if (i == 0 || !onePiece) {
+        if (!copied || !onePiece) {
             const int bw = onePiece ? w : 1, bh = onePiece ? h : 1;
             if (!probes_.atLeast(bw, bh)) continue;
             copyFromScreen(probes_.dc(), 0, 0, bw, bh, bx, by);
             GdiFlush();
+            copied = true;
         }
         const uint32_t v = probes_.bits()[static_cast<size_t>(p.y - by) * probes_.width() + (p.x - bx)];
         if (overlay_.showsMarkIn(p.x, p.y, &v, 1)) {
