@@ -732,9 +732,16 @@ void OverlayWindow::paintTakeOff(bool sentinel) {
     std::vector<uint32_t> block(static_cast<size_t>(w) * h, KeySurface);
     if (sentinel)
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (onScreen_.any(static_cast<size_t>(y + box.top) * width_ + x + box.left))
-                    block[static_cast<size_t>(y) * w + x] = SentinelSurface;
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y + box.top) * width_ + x + box.left;
+                if (!onScreen_.any(i)) continue;
+                block[static_cast<size_t>(y) * w + x] = SentinelSurface;
+                // The screen may show it there until the pixel is seen
+                // without our colours, whatever becomes of this take-off (a
+                // paint of the overlay may end it first): a read never takes
+                // it for the game's.
+                onScreen_.note(i, SentinelSurface);
+            }
     presentRect(box, block.data(), w);
 }
 
