@@ -21,11 +21,14 @@
 //   paint              the overlay's paint of an aim's marks (WM_PAINT), which
 //                      first keeps what the screen shows beneath them; and
 //                      that keeping alone
-//   guard              the overlay guard around a capture of the box with the
-//                      aim's marks in it: marks taken off, wait, put back
+//   guard              the overlay guard's take-off of the aim's marks in the
+//                      box, as for a refused read: sentinel, key, put back
+//                      after a read, over several turns of the loop (the
+//                      overlay's looks run between); and the longest single
+//                      step of it, which is what holds the loop
 //   copy, marks        captureScreen of the box with the aim's marks in it:
 //                      what was kept beneath them put in; and with nothing
-//                      kept, the slow way (the guard's waits, a second copy)
+//                      kept, the read refused and the marks set going off
 //   aim, no marks      aimAtCursor with the guides off (nothing on the overlay),
 //                      dispatched as the main loop dispatches a trigger
 //   aim, marks         aimAtCursor with the guides on: each aim's capture meets

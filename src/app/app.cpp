@@ -101,7 +101,9 @@ void App::onUserFileWritten(uint64_t ticket, bool written) { learnedTableWritten
 
 void App::onMarksOff() {
     // Each as it was asked: an aim at the point its trigger read, then the
-    // learning step. Either may be refused again, and waits again.
+    // learning step. Either may be refused again, and waits again. Told while
+    // a locate lets messages run, they keep waiting: the locate owns the moment.
+    if (state_.locating) return;
     const DeferredReads asked = state_.deferred;
     state_.deferred = DeferredReads{};
     switch (asked.aim) {
