@@ -394,6 +394,45 @@ TEST(OverlayCopies, ALearningStepRefusedForOurMarksRunsAgainAndNeverLearnsThem) 
     for (uint32_t p : a.reference) ASSERT_TRUE(p != ColourRed && p != ColourCyan) << "a mark of ours learned as table";
 }
 
+// A mark of ours over the layout's probe point, with the read refused: the
+// tick leaves the kind as it was, not recognised at that tick (no learning
+// step runs on it) and tells nothing new; once the mark is off, the next tick
+// recognises the layout again.
+TEST(OverlayCopies, AProbeReadRefusedForOurMarkLeavesTheKindAsItWas) {
+    FakeDesktop desk(1000, 700, 0x202020);
+    desk.overlayLeftOutOfCopies = false;
+    desk.overlayPaintsLag = true;
+    FakeMainWindow ui;
+    desk.addWindow(GamePid, text::GameTitle, WindowRect{L, T, L + 800, T + 600});
+    desk.paint(renderEmptyTable(Kind), L, T);
+    App app(desk, ui);
+    ASSERT_TRUE(app.loadMainWindow());
+    for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
+    app.startAimer();
+    app.onTimer(TimerId::Timer1);
+    ASSERT_TRUE(app.state().kindRecognised);
+    ASSERT_EQ(app.state().currentKind, Kind);
+    const std::string status = ui.statusText;
+
+    desk.showOverlay();
+    const ProbePoint probe = scaledProbe(KindProbe, 100);
+    desk.overlayLine(static_cast<float>(probe.x - 20), static_cast<float>(probe.y), static_cast<float>(probe.x + 20),
+                     static_cast<float>(probe.y), ColourYellow);
+    const int refused = desk.refusedReads;
+    app.onTimer(TimerId::Timer1);
+    EXPECT_GT(desk.refusedReads, refused);
+    EXPECT_FALSE(app.state().kindRecognised);
+    EXPECT_EQ(app.state().currentKind, Kind);
+    EXPECT_EQ(ui.statusText, status);
+
+    desk.settle();
+    desk.settle();
+    EXPECT_EQ(desk.takeMarksOffEvents(), 1);
+    app.onTimer(TimerId::Timer1);
+    EXPECT_TRUE(app.state().kindRecognised);
+    EXPECT_EQ(app.state().currentKind, Kind);
+}
+
 // One read on a lagging desktop, step by step: refused while the marks go off
 // (rows and pixels too), answered beneath them once they are off, the marks
 // back two turns later; a change of the overlay on the way puts them back and
