@@ -21,11 +21,14 @@
 //   paint              the overlay's paint of an aim's marks (WM_PAINT), which
 //                      first keeps what the screen shows beneath them; and
 //                      that keeping alone
-//   guard              the overlay guard around a capture of the box with the
-//                      aim's marks in it: marks taken off, wait, put back
+//   guard              the overlay guard's take-off of the aim's marks in the
+//                      box, as for a refused read: sentinel, key, put back
+//                      after a read, over several turns of the loop (the
+//                      overlay's looks run between); and the longest single
+//                      step of it, which is what holds the loop
 //   copy, marks        captureScreen of the box with the aim's marks in it:
 //                      what was kept beneath them put in; and with nothing
-//                      kept, the slow way (the guard's waits, a second copy)
+//                      kept, the read refused and the marks set going off
 //   aim, no marks      aimAtCursor with the guides off (nothing on the overlay),
 //                      dispatched as the main loop dispatches a trigger
 //   aim, marks         aimAtCursor with the guides on: each aim's capture meets
@@ -47,6 +50,7 @@
 
 #include "assets/table_art.h"
 #include "backend/win32/screen_copy.h"
+#include "backend/win32/timing.h"
 #include "backend/win32/utf.h"
 #include "backend/win32/win32_platform.h"
 #include "fake/fake_desktop.h"
@@ -242,6 +246,8 @@ int wmain(int argc, wchar_t** argv) {
 
     ui.guides = false;
     Row plainToCursor{"  of which: to the cursor on the aim point", {}};
+    OverlayWindow& overlay = platform.overlay();
+    int refusedAims = 0;
     const auto aimOnce = [&](Row& toCursor) {
         return [&] {
             // HACK: Wine may skip a SetCursorPos to the point it last recorded
@@ -255,6 +261,18 @@ int wmain(int argc, wchar_t** argv) {
             GetMessageW(&msg, trigger, WM_APP, WM_APP);
             const double t0 = nowUs();
             platform.dispatch(msg);
+            // An aim refused for our marks in the way runs again once they
+            // are off, as the program's App::onMarksOff runs it.
+            while (state.deferred.aim != DeferredReads::Aim::None) {
+                ++refusedAims;
+                const Point at = state.deferred.at;
+                while (overlay.goingOffIn(RECT{left, top, left + state.gameWindow.width, top + state.gameWindow.height})) {
+                    pump();
+                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+                }
+                state.deferred = DeferredReads{};
+                aimAtCursor(ctx, GamePresence::Unchecked, &at);
+            }
             // Only aims that found the ball and put the cursor on its point.
             if (platform.cursorAt > 0.0) toCursor.us.push_back(platform.cursorAt - t0);
         };
@@ -318,7 +336,6 @@ int wmain(int argc, wchar_t** argv) {
     rows.push_back(timeIt("drawing (clear, 8 circles, line, show)", reps, draw));
     rows.push_back(timeIt("  of which: clear, 8 circles, line", reps, marks));
     rows.push_back(timeIt("  of which: show", reps, [&] { platform.showOverlay(); }));
-    OverlayWindow& overlay = platform.overlay();
     // Each run paints marks never shown before: the overlay is cleared and
     // set in its place anew (which takes the old marks off), then they are drawn.
     const auto fresh = [&] {
@@ -338,10 +355,30 @@ int wmain(int argc, wchar_t** argv) {
     }));
     rows.push_back(keepAlone);
     const RECT screenBox{left + box.left, top + box.top, left + box.right, top + box.bottom};
-    rows.push_back(timeIt("guard (marks taken off the box, put back)", reps, [&] {
-        overlay.beginCapture(screenBox);
-        overlay.endCapture();
-    }));
+    // Marks taken off as for a refused read and put back after a read: the
+    // whole of it spans several turns of the loop (the overlay's looks run
+    // between), and the longest of its steps is what holds the loop.
+    Row longestStep{"  of which the longest step (holds the loop)", {}};
+    const auto takeOffAndBack = [&] {
+        LONGLONG longest = 0;
+        const auto step = [&](auto&& f) {
+            const LONGLONG t0 = counterNow();
+            f();
+            longest = std::max(longest, counterNow() - t0);
+        };
+        step([&] { overlay.takeOff(screenBox); });
+        while (overlay.takingOff()) {
+            pump();
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            step([&] {
+                overlay.readMade(screenBox);
+                overlay.stepTakeOff();
+            });
+        }
+        longestStep.us.push_back(static_cast<double>(longest) * 1e6 / counterFrequency());
+    };
+    rows.push_back(timeIt("guard (marks taken off the box, put back)", reps, takeOffAndBack));
+    rows.push_back(longestStep);
     unsigned long long kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
     const auto copyBox = [&] {
         platform.captureScreen(left + box.left, top + box.top, box.width(), box.height(), pictures.capture);
@@ -351,7 +388,7 @@ int wmain(int argc, wchar_t** argv) {
     // and takes them as they stand) each run here takes the slow way and
     // keeps what it then sees.
     rows.push_back(timeIt("copy, marks in the box, nothing kept", reps,
-                          [&] { overlay.beginCapture(screenBox), overlay.endCapture(), pump(); }, copyBox));
+                          [&] { takeOffAndBack(), pump(); }, copyBox));
     const unsigned long long slowKept = overlay.keptCaptures() - kept, slowCleaned = overlay.cleanedCaptures() - cleaned;
     kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
     rows.push_back(timeIt("copy, marks in the box, kept beneath", reps, copyBox));
@@ -376,8 +413,9 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("captures that met marks, answered from what was kept / read again after the marks were taken off:\n"
                 "  copy, nothing kept %llu / %llu; copy, kept beneath %llu / %llu; aim, marks %llu / %llu\n",
                 slowKept, slowCleaned, fastKept, fastCleaned, aimKept, aimCleaned);
-    std::printf("overlay %s: %llu probe paints; the guard painted the sentinel %llu times and waited %llu times\n",
+    std::printf("aims whose copy was refused for the marks and ran again once they were off: %d\n", refusedAims);
+    std::printf("overlay %s: %llu probe paints; the guard painted the sentinel %llu times and looked %llu times\n",
                 describeCopies(overlay.inCopies()), overlay.probePaints(), overlay.guardSentinelPaints(),
-                overlay.guardWaits());
+                overlay.guardLooks());
     return located == reps && aimedPlain && aimedMarked ? 0 : 1;
 }

@@ -159,7 +159,7 @@ public:
     // The asked rectangle of the next frame (a whole copy moves on to the
     // frame after; a copy of a few rows, as the learning step's check for an
     // unchanged table takes, reads the frame the next whole copy will show).
-    void captureScreen(int left, int top, int w, int h, Image& into) override {
+    bool captureScreen(int left, int top, int w, int h, Image& into) override {
         const bool whole = left == 0 && top == 0 && w == frames_.front().width && h == frames_.front().height;
         const Image& f = frames_[(whole ? next_++ : next_) % frames_.size()];
         if (into.width != w || into.height != h) into = Image(std::max(w, 0), std::max(h, 0));
@@ -169,6 +169,7 @@ public:
                 into.row(y)[x] = c == PixelOutside ? 0u : static_cast<uint32_t>(c);
             }
         }
+        return true;
     }
     bool writeUserFile(const char* name, const std::vector<uint8_t>& bytes) override {
         savedBytes = bytes.size();

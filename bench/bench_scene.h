@@ -22,7 +22,7 @@ constexpr float KindRadius[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
 class QuietDesktop : public FakeDesktop {
 public:
     QuietDesktop() : FakeDesktop(1, 1) {}
-    void captureScreen(int left, int top, int w, int h, Image& into) override {
+    bool captureScreen(int left, int top, int w, int h, Image& into) override {
         if (into.width != w || into.height != h) into = Image(std::max(w, 0), std::max(h, 0));
         for (int y = 0; y < into.height; ++y) {
             const int sy = top + y;
@@ -35,6 +35,7 @@ public:
                 std::copy(shown.row(sy) + left, shown.row(sy) + left + w, into.row(y));
             }
         }
+        return true;
     }
     bool setCursorPos(int x, int y) override {
         lastCursor = Point{x, y};

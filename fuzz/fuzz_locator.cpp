@@ -212,7 +212,7 @@ public:
         return spare;
     }
 
-    void captureScreen(int left, int top, int w, int h, Image& into) override {
+    bool captureScreen(int left, int top, int w, int h, Image& into) override {
         ++captures;
         lastCapture = Box{left, top, left + w, top + h};
         if (onCapture) onCapture();
@@ -231,6 +231,7 @@ public:
             std::copy(src + from, src + to, dst + from);
             std::fill(dst + to, dst + into.width, 0u);
         }
+        return true;
     }
 };
 

@@ -99,6 +99,24 @@ void App::onMouseEvent(uint32_t message, Point at) { velmora::onMouseEvent(ctx_,
 
 void App::onUserFileWritten(uint64_t ticket, bool written) { learnedTableWritten(ctx_, ticket, written); }
 
+void App::onMarksOff() {
+    // Each as it was asked: an aim at the point its trigger read, then the
+    // learning step. Either may be refused again, and waits again. Told while
+    // a locate lets messages run, they keep waiting: the locate owns the moment.
+    if (state_.locating) return;
+    const DeferredReads asked = state_.deferred;
+    state_.deferred = DeferredReads{};
+    switch (asked.aim) {
+        case DeferredReads::Aim::Hotkey: resumeAimKey(ctx_, asked.at); break;
+        case DeferredReads::Aim::Mouse:
+            aimAtCursor(ctx_, GamePresence::Unchecked, &asked.at, DeferredReads::Aim::Mouse);
+            break;
+        case DeferredReads::Aim::Tick: aimAtCursor(ctx_, GamePresence::Unchecked, &asked.at); break;
+        case DeferredReads::Aim::None: break;
+    }
+    if (asked.learning) learningTick(ctx_);
+}
+
 void App::onUserFileRead(uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) {
     learnedTableRead(ctx_, ticket, read, bytes);
 }

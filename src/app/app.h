@@ -31,6 +31,9 @@ public:
     // The bytes of a read handed to the desktop's writer (Platform::readUserFileLater).
     void onUserFileRead(uint64_t ticket, bool read, const std::vector<uint8_t>& bytes);
 
+    // The marks of ours that a refused read met are off the screen
+    // (Platform::captureScreen): what that read was for runs again.
+    void onMarksOff();
     SharedState& state() { return state_; }
     Pictures& pictures() { return pictures_; }
     Context& context() { return ctx_; }

@@ -134,6 +134,20 @@ struct Refusals {
     AdvancedColour gameAdvancedColour = AdvancedColour::Unknown;
 };
 
+// Reads of the screen refused because they met marks of ours that could not
+// be seen beneath without a wait (Platform::captureScreen): what they were for
+// runs again, as it was asked, once the desktop tells the marks are off.
+struct DeferredReads {
+    // The trigger of an aim whose capture was refused, and where it read the
+    // cursor; the newest aim supersedes it, and the shot's release drops it.
+    enum class Aim : uint8_t { None, Hotkey, Mouse, Tick } aim = Aim::None;
+    Point at;
+    // A learning step whose copy was refused.
+    bool learning = false;
+    // Set by a read refused during the handling under way.
+    bool refused = false;
+};
+
 struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
@@ -176,6 +190,7 @@ struct SharedState {
     AimLog aimLog;
     TableBalls balls;
     FollowMemo followMemo;
+    DeferredReads deferred;
 
     // Flips at every F9: true while F9 has hidden the main window.
     bool f9Toggle = false;

@@ -118,21 +118,25 @@ public:
     // minimised elsewhere). False for no window.
     virtual bool windowMinimised(WindowHandle w) = 0;
 
-    // Screen.
-    virtual uint32_t screenPixel(int x, int y) = 0;  // 0xFFFFFFFF off the screen
+    // Screen. Every read gives what lies beneath our own overlay. Where screen
+    // copies show the overlay and a read meets marks of ours that what was
+    // kept beneath them cannot answer for, it returns false and is not to be
+    // used: nothing waits for the screen then. The marks are on their way off
+    // it; once they are, the desktop tells so (App::onMarksOff, never inside
+    // this call), and the same read asked again sees beneath them.
+    // 0xFFFFFFFF off the screen, and when refused.
+    virtual uint32_t screenPixel(int x, int y) = 0;
     // One-to-one copy of the screen rectangle into `into` (resized to w x h).
-    virtual void captureScreen(int left, int top, int w, int h, Image& into) = 0;
+    virtual bool captureScreen(int left, int top, int w, int h, Image& into) = 0;
     // Screen rows `width` pixels long from x = left, at the screen y of each of
     // `ys`, into the rows of `into` (resized to width x ys.size()), each copied
     // as captureScreen would copy it alone.
-    virtual void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) = 0;
+    virtual bool captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) = 0;
     // The colours at several screen points (each as screenPixel gives it,
     // 0xFFFFFFFF off the screen), read at one moment: the desktop may take
     // them with one copy of the small rectangle around them instead of a read
     // per point, which under a compositor costs as much as a copy.
-    virtual void screenPixels(const Point* points, size_t count, uint32_t* colours) {
-        for (size_t i = 0; i < count; ++i) colours[i] = screenPixel(points[i].x, points[i].y);
-    }
+    virtual bool screenPixels(const Point* points, size_t count, uint32_t* colours) = 0;
     virtual int displayBitsPerPixel() = 0;
 
     // Cursor.

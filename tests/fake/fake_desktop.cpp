@@ -66,6 +66,9 @@ void FakeDesktop::enumTopLevelWindows(void (*step)(WindowHandle, void*), void* c
 
 namespace {
 
+// What marks going off show for a moment: a colour no mark uses.
+constexpr uint32_t GuardSentinel = 0xFD01FE;
+
 int32_t scaled(int32_t v, int from, int to) {
     return static_cast<int32_t>(std::lround(static_cast<double>(v) * to / from));
 }
@@ -163,7 +166,18 @@ int32_t FakeDesktop::copiedPixel(int x, int y) const {
     const long i = overlayIndex(x, y);
     if (i < 0) return c;
     const uint32_t mark = overlaySurface.pixels[static_cast<size_t>(i)];
+    // Marks going off show the sentinel where the screen may show them, then
+    // nothing; the paints reach copies only at the settles.
+    if (inTakeOff(x, y)) {
+        if (takeOffStep_ == 2 && markColours.any(static_cast<size_t>(i))) return static_cast<int32_t>(GuardSentinel);
+        if (takeOffStep_ >= 2) return c;
+    }
     return mark == OverlayKeyColour ? c : static_cast<int32_t>(mark);
+}
+
+bool FakeDesktop::inTakeOff(int x, int y) const {
+    return takeOffStep_ != 0 && x >= takeOffBox_.left && x < takeOffBox_.right && y >= takeOffBox_.top &&
+           y < takeOffBox_.bottom;
 }
 
 // Every mark the overlay shows may be on the screen from now on, in its colour.
@@ -176,41 +190,129 @@ void FakeDesktop::noteShownMarks() {
         }
 }
 
-uint32_t FakeDesktop::screenPixel(int x, int y) {
-    if (!screen.contains(x, y)) return 0xFFFFFFFFu;
-    const uint32_t seen = static_cast<uint32_t>(copiedPixel(x, y));
-    const long i = overlayIndex(x, y);
-    if (!copiesProbe.guarded() || i < 0 || !markColours.shows(static_cast<size_t>(i), seen))
-        return toneMapped ? toneMap(seen) : seen;
-    // One of our colours where one of our marks may be: read beneath them.
+bool FakeDesktop::takeMarksOff(const Box& box) {
     ++copiesMeetingMarks;
-    ++guardSentinelPaints;
-    guardWaits += 2;
-    const auto beneath = static_cast<uint32_t>(screen.pixelAt(x, y));
-    return toneMapped ? toneMap(beneath) : beneath;
+    if (!overlayPaintsLag) {
+        // The sentinel painted and seen at once, the key painted and seen at
+        // once: the read sees beneath, and the marks come back after it.
+        ++guardSentinelPaints;
+        guardLooks += 2;
+        return true;
+    }
+    ++refusedReads;
+    if (takeOffStep_ == 0) {
+        ++guardSentinelPaints;
+        takeOffStep_ = 1;
+        takeOffBox_ = box;
+    } else if (takeOffStep_ >= 3) {
+        // Off, and a mark met again (drawn since, or beside the box): the wider box goes off.
+        takeOffBox_ = Box{std::min(box.left, takeOffBox_.left), std::min(box.top, takeOffBox_.top),
+                                 std::max(box.right, takeOffBox_.right), std::max(box.bottom, takeOffBox_.bottom)};
+        ++guardSentinelPaints;
+        takeOffStep_ = 1;
+    } else {
+        takeOffBox_ = Box{std::min(box.left, takeOffBox_.left), std::min(box.top, takeOffBox_.top),
+                                 std::max(box.right, takeOffBox_.right), std::max(box.bottom, takeOffBox_.bottom)};
+    }
+    return false;
 }
 
-void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
+void FakeDesktop::settle() {
+    switch (takeOffStep_) {
+        case 1:  // the sentinel reaches the screen; the look sees it, the key is painted
+            ++guardLooks;
+            takeOffStep_ = 2;
+            break;
+        case 2:  // the key reaches it: the marks are off
+            ++guardLooks;
+            takeOffStep_ = 3;
+            for (int y = takeOffBox_.top; y < takeOffBox_.bottom; ++y)
+                for (int x = takeOffBox_.left; x < takeOffBox_.right; ++x) {
+                    const long at = overlayIndex(x, y);
+                    if (at >= 0) markColours.forget(static_cast<size_t>(at));
+                }
+            ++marksOffEvents;
+            break;
+        case 3:  // off, no read yet: they stay off a while
+            takeOffStep_ = 4;
+            break;
+        case 4:
+            takeOffStep_ = 0;
+            noteShownMarks();
+            break;
+        default:
+            break;
+    }
+}
+
+int FakeDesktop::takeMarksOffEvents() {
+    const int n = marksOffEvents;
+    marksOffEvents = 0;
+    return n;
+}
+
+void FakeDesktop::endTakeOff() {
+    if (takeOffStep_ == 0) return;
+    // Marks that never got off: the refused reads are asked again.
+    if (takeOffStep_ < 3) ++marksOffEvents;
+    takeOffStep_ = 0;
+}
+
+uint32_t FakeDesktop::screenPixel(int x, int y) {
+    uint32_t colour = 0xFFFFFFFFu;
+    const Point p{x, y};
+    return screenPixels(&p, 1, &colour) ? colour : 0xFFFFFFFFu;
+}
+
+bool FakeDesktop::screenPixels(const Point* points, size_t count, uint32_t* colours) {
+    bool sound = true;
+    for (size_t k = 0; k < count; ++k) {
+        const int x = points[k].x, y = points[k].y;
+        colours[k] = 0xFFFFFFFFu;
+        if (!screen.contains(x, y)) continue;
+        const uint32_t seen = static_cast<uint32_t>(copiedPixel(x, y));
+        const long i = overlayIndex(x, y);
+        const bool goingOff = overlayPaintsLag && (takeOffStep_ == 1 || takeOffStep_ == 2) && inTakeOff(x, y);
+        if (!goingOff && (!copiesProbe.guarded() || i < 0 || !markColours.shows(static_cast<size_t>(i), seen))) {
+            colours[k] = toneMapped ? toneMap(seen) : seen;
+            continue;
+        }
+        // One of our colours where one of our marks may be: read beneath them.
+        if (goingOff || !takeMarksOff(Box{x, y, x + 1, y + 1})) {
+            if (goingOff) ++refusedReads;
+            sound = false;
+            continue;
+        }
+        const auto beneath = static_cast<uint32_t>(screen.pixelAt(x, y));
+        colours[k] = toneMapped ? toneMap(beneath) : beneath;
+    }
+    return sound;
+}
+
+bool FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
     ++captures;
     lastCapture = Box{left, top, left + w, top + h};
     if (onCapture) onCapture();
     if (into.width != w || into.height != h) into = Image(w < 0 ? 0 : w, h < 0 ? 0 : h);
-    bool meetsMarks = false;
+    bool meetsMarks = false, goingOff = false;
     for (int j = 0; j < into.height; ++j)
         for (int i = 0; i < into.width; ++i) {
             const int32_t c = copiedPixel(left + i, top + j);
             const uint32_t v = c == PixelOutside ? 0u : static_cast<uint32_t>(c);
             into.set(i, j, toneMapped ? toneMap(v) : v);
+            if (overlayPaintsLag && (takeOffStep_ == 1 || takeOffStep_ == 2) && inTakeOff(left + i, top + j))
+                goingOff = true;
             if (meetsMarks || !copiesProbe.guarded() || c == PixelOutside) continue;
             const long at = overlayIndex(left + i, top + j);
             meetsMarks = at >= 0 && markColours.shows(static_cast<size_t>(at), static_cast<uint32_t>(c));
         }
-    if (!meetsMarks) return;
-    // The slow way: the marks off the screen, a wait for our own paint and one
-    // for the window beneath, a second copy, the marks back on.
-    ++copiesMeetingMarks;
-    ++guardSentinelPaints;
-    guardWaits += 2;
+    // Marks on their way off the screen there: the read waits its turn.
+    if (goingOff) {
+        ++refusedReads;
+        return false;
+    }
+    if (!meetsMarks) return true;
+    if (!takeMarksOff(lastCapture)) return false;
     for (int j = 0; j < into.height; ++j)
         for (int i = 0; i < into.width; ++i) {
             const int32_t c = screen.pixelAt(left + i, top + j);
@@ -220,16 +322,19 @@ void FakeDesktop::captureScreen(int left, int top, int w, int h, Image& into) {
             if (at >= 0) markColours.forget(static_cast<size_t>(at));
         }
     noteShownMarks();
+    return true;
 }
 
-void FakeDesktop::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+bool FakeDesktop::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
     const int w = width < 0 ? 0 : width;
     if (into.width != w || into.height != static_cast<int>(ys.size())) into = Image(w, static_cast<int>(ys.size()));
     Image row;
+    bool sound = true;
     for (size_t i = 0; i < ys.size(); ++i) {
-        captureScreen(left, ys[i], width, 1, row);
+        if (!captureScreen(left, ys[i], width, 1, row)) sound = false;
         if (row.width == w && w > 0) std::copy(row.row(0), row.row(0) + w, into.row(static_cast<int>(i)));
     }
+    return sound;
 }
 
 bool FakeDesktop::setCursorPos(int x, int y) {
@@ -253,6 +358,7 @@ void FakeDesktop::createOverlay() {
 }
 
 void FakeDesktop::clearOverlay() {
+    endTakeOff();
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Clear});
     // The screen may show the cleared marks until it is seen without them.
@@ -270,6 +376,7 @@ void FakeDesktop::drawOnSurface(int x, int y, uint32_t colour) {
 }
 
 void FakeDesktop::overlayCircle(float x, float y, float radius, uint32_t colour) {
+    endTakeOff();
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Circle, x, y, radius, 0, colour});
     // A one-pixel outline: the pixels within half a pixel of the circle.
@@ -281,6 +388,7 @@ void FakeDesktop::overlayCircle(float x, float y, float radius, uint32_t colour)
 }
 
 void FakeDesktop::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
+    endTakeOff();
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Line, x1, y1, x2, y2, colour});
     // Bresenham's line, its last point left out.
@@ -297,6 +405,7 @@ void FakeDesktop::overlayLine(float x1, float y1, float x2, float y2, uint32_t c
 }
 
 void FakeDesktop::showOverlay() {
+    endTakeOff();
     overlayVisible = true;
     ++overlayChangeCount;
     overlayLog.push_back({OverlayOp::Kind::Show});
@@ -308,13 +417,9 @@ void FakeDesktop::placeOverlay(int left, int top, int width, int height) {
     if (rect.left != overlayRect.left || rect.top != overlayRect.top || rect.right != overlayRect.right ||
         rect.bottom != overlayRect.bottom) {
         ++overlayChangeCount;
-        // Marks shown at the old place are taken off the screen first (the
-        // slow way), and what the surface keeps shows at the new place.
-        if (copiesProbe.guarded() && overlayVisible) {
-            bool any = false;
-            for (size_t i = 0; i < overlaySurface.pixels.size() && !any; ++i) any = markColours.any(i);
-            if (any) ++guardSentinelPaints, guardWaits += 2;
-        }
+        // Marks shown at the old place are painted in the key colour first (no
+        // look, no wait), and what the surface keeps shows at the new place.
+        endTakeOff();
         Image surface(std::max(width, 1), std::max(height, 1), OverlayKeyColour);
         for (int j = 0; j < std::min(surface.height, overlaySurface.height); ++j)
             for (int i = 0; i < std::min(surface.width, overlaySurface.width); ++i)

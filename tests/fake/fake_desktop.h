@@ -151,15 +151,30 @@ public:
     // as Wine and Windows 8 do. Either way the desktop guards its copies as the
     // Windows layer does: it finds out at createOverlay with one sentinel pixel,
     // counts a colour as a mark only where a mark of that colour was shown, and
-    // where a copy shows one it takes the marks off (a sentinel paint and two
-    // waits, which cost nothing here) and copies again.
+    // where a copy shows one it takes the marks off (the sentinel painted and
+    // looked at, the key painted and looked at), never waiting for the screen.
+    // In memory each look sees its paint at once, so the copy is then read
+    // beneath them. With `overlayPaintsLag` a paint of ours reaches copies only
+    // once the program is back in its message loop (settle()), as under Wine:
+    // the read that met the marks is refused, they go off over the next
+    // settles, and the program is told (takeMarksOffEvents) to ask again.
     bool overlayLeftOutOfCopies = true;
+    bool overlayPaintsLag = false;
     CopiesProbe copiesProbe;
     MarkColours markColours;     // per overlay pixel
     Image overlaySurface;        // what the overlay draws: the key colour where nothing
     int guardSentinelPaints = 0;
-    int guardWaits = 0;
+    int guardLooks = 0;          // looks at the screen while marks went off
     int copiesMeetingMarks = 0;  // copies (and pixel reads) that showed a mark of ours
+    int refusedReads = 0;        // reads refused while marks went off
+    int marksOffEvents = 0;      // times the program has yet to be told the marks are off
+    // The program's loop runs once: the overlay's timer looks at marks going
+    // off (one step each), and puts marks back that were off for a read.
+    void settle();
+    // How many times the program is to be told the marks are off (App::onMarksOff).
+    int takeMarksOffEvents();
+    // Whether marks are on their way off the screen, or off it.
+    bool takingMarksOff() const { return takeOffStep_ != 0; }
 
     // Called on every yield, as the message loop would run pending messages.
     std::function<void()> onYield;
@@ -181,9 +196,10 @@ public:
     bool windowShown(WindowHandle w) override;
     bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
-    void captureScreen(int left, int top, int w, int h, Image& into) override;
+    bool screenPixels(const Point* points, size_t count, uint32_t* colours) override;
+    bool captureScreen(int left, int top, int w, int h, Image& into) override;
     // Row by row through captureScreen: each row counts as a capture.
-    void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
+    bool captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override { return bitsPerPixel; }
     AdvancedColour advancedColour(WindowHandle w) override;
     ProcessRights processRights(uint32_t processId) override;
@@ -230,6 +246,14 @@ private:
     // The overlay pixel under screen (x, y); -1 where none.
     long overlayIndex(int x, int y) const;
     void noteShownMarks();
+    // A read of the screen rectangle met marks of ours: true when it may read
+    // beneath them now (marks taken off at once), false when it is refused.
+    bool takeMarksOff(const Box& screen);
+    // Marks going off are back on the screen: with a change of the overlay.
+    void endTakeOff();
+    bool inTakeOff(int x, int y) const;
+    int takeOffStep_ = 0;  // 0 none; 1 sentinel painted; 2 key painted; 3 off; 4 off, read made
+    Box takeOffBox_;
     void drawOnSurface(int x, int y, uint32_t colour);
     struct DiskOperation {
         enum class Kind { Write, Remove, Read } kind;

@@ -1,4 +1,4 @@
-// What the overlay keeps beneath its marks (backend/win32/beneath_marks.h): a
+// What the overlay keeps beneath its marks (platform/beneath_marks.h): a
 // capture that shows the marks gets back exactly what the window beneath
 // shows, or is refused when the window beneath may have changed under them.
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/win32/beneath_marks.h"
+#include "platform/beneath_marks.h"
 
-namespace velmora::win32 {
+namespace velmora {
 namespace {
 
 constexpr int W = 48, H = 40;
@@ -243,4 +243,4 @@ TEST(OverlayBeneath, KeptPixelsAreTheGamesFromBeforeTheMarkCoveredThem) {
 }
 
 }  // namespace
-}  // namespace velmora::win32
+}  // namespace velmora

@@ -18,6 +18,7 @@
 #include "model/kinds.h"
 #include "model/texts.h"
 #include "platform/overlay_copies.h"
+#include "vision/table_learner.h"
 
 namespace velmora {
 namespace {
@@ -130,9 +131,9 @@ TEST(OverlayCopies, LeftOutCopiesAreTakenAsTheyStand) {
     const Image img = d.copy(0, 0, 120, 120);
     EXPECT_EQ(img.pixelAt(60, 50), 0x204020) << "the screen beneath, never a mark";
     EXPECT_EQ(d.desk.guardSentinelPaints, 0);
-    EXPECT_EQ(d.desk.guardWaits, 0);
+    EXPECT_EQ(d.desk.guardLooks, 0);
     EXPECT_EQ(d.desk.screenPixel(40, 50), 0x204020u);
-    EXPECT_EQ(d.desk.guardWaits, 0);
+    EXPECT_EQ(d.desk.guardLooks, 0);
 }
 
 TEST(OverlayCopies, ShownCopiesGetTheScreenBeneathOnlyWhereAMarkColourShows) {
@@ -146,21 +147,21 @@ TEST(OverlayCopies, ShownCopiesGetTheScreenBeneathOnlyWhereAMarkColourShows) {
 
     // The ring's own pixels show red: taken off, read beneath.
     Image img = d.copy(30, 30, 41, 41);
-    EXPECT_EQ(d.desk.guardWaits, 2);
+    EXPECT_EQ(d.desk.guardLooks, 2);
     EXPECT_EQ(img.pixelAt(20, 10), static_cast<int32_t>(White)) << "the ball's white beneath the ring's top";
 
     // The game repaints the ball where the ring lay, in the game's white, and
     // the overlay is cleared: white there is the game's, not the tangent's.
     d.desk.clearOverlay();
-    const int waits = d.desk.guardWaits;
+    const int looks = d.desk.guardLooks;
     img = d.copy(30, 30, 41, 41);
-    EXPECT_EQ(d.desk.guardWaits, waits) << "game white where only red was painted is no mark";
+    EXPECT_EQ(d.desk.guardLooks, looks) << "game white where only red was painted is no mark";
     EXPECT_EQ(img.pixelAt(20, 10), static_cast<int32_t>(White));
 
     // Where the tangent line is drawn, white is ours.
     d.desk.overlayLine(150, 20, 250, 20, ColourTangent);
     img = d.copy(140, 10, 20, 20);
-    EXPECT_EQ(d.desk.guardWaits, waits + 2);
+    EXPECT_EQ(d.desk.guardLooks, looks + 2);
     EXPECT_EQ(img.pixelAt(15, 10), 0x204020) << "the cloth beneath the tangent line";
 }
 
@@ -177,6 +178,7 @@ struct Outcome {
     std::vector<std::string> statuses;
     std::vector<uint32_t> reference;  // the picture in use at the end
     int captures = 0;
+    int marksOffEvents = 0;  // times the program was told marks it met are off
 };
 
 // The program with the hotkey trigger beside the game: learning moments with
@@ -190,11 +192,11 @@ Outcome playSession(FakeDesktop& desk) {
     desk.paint(table, L, T);
     desk.cursor = Point{990, 690};
     App app(desk, ui);
+    Outcome out;
     EXPECT_TRUE(app.loadMainWindow());
     for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
     app.startAimer();
 
-    Outcome out;
     uint64_t seed = 7;
     std::vector<Point> balls;
     const auto moment = [&] {
@@ -210,11 +212,31 @@ Outcome playSession(FakeDesktop& desk) {
                     if (i * i + j * j <= Radius * Radius) desk.screen.set(L + c.x + i, T + c.y + j, colour);
         }
     };
+    // The message loop between two events: the overlay's looks, and the
+    // program told when marks it met are off (nothing to do where copies
+    // leave the overlay out or show our paints at once).
+    const auto loop = [&] {
+        for (int turn = 0; turn < 6; ++turn) {
+            desk.settle();
+            for (int n = desk.takeMarksOffEvents(); n > 0; --n) {
+                ++out.marksOffEvents;
+                app.onMarksOff();
+            }
+        }
+    };
     const auto aimAt = [&](Point ball) {
         desk.cursor = Point{L + ball.x + 2, T + ball.y};
         app.onHotkey(1);  // F2
+        loop();
     };
-    const auto shot = [&] { app.onMouseEvent(MouseLeftUp, desk.cursor); };
+    const auto shot = [&] {
+        app.onMouseEvent(MouseLeftUp, desk.cursor);
+        loop();
+    };
+    const auto tick = [&](TimerId id) {
+        app.onTimer(id);
+        loop();
+    };
 
     const auto oneBall = [&](Point c) {
         desk.paint(table, L, T);
@@ -225,7 +247,7 @@ Outcome playSession(FakeDesktop& desk) {
     for (int round = 0; round < 4; ++round) {
         for (int n = 0; n < 3; ++n) {
             moment();
-            app.onTimer(TimerId::Timer1);
+            tick(TimerId::Timer1);
             out.statuses.push_back(ui.statusText);
         }
         if (round == 0) {
@@ -235,7 +257,8 @@ Outcome playSession(FakeDesktop& desk) {
             oneBall(Point{300, 162});
             aimAt(Point{300, 162});
             app.onHotkey(2);
-            app.onTimer(TimerId::Tzd);  // the bank-shot lines drawn
+            loop();
+            tick(TimerId::Tzd);  // the bank-shot lines drawn
             oneBall(Point{305, 162});
             aimAt(Point{305, 162});
             shot();
@@ -243,12 +266,13 @@ Outcome playSession(FakeDesktop& desk) {
         aimAt(balls[1]);
         aimAt(balls[2]);          // under the marks of the first aim's pocket lines, maybe
         app.onHotkey(2);          // F3: bank lines between the last two balls
+        loop();
         aimAt(balls[1]);          // under the bank lines
-        app.onTimer(TimerId::Tzd);
-        app.onTimer(TimerId::Timer1);  // a tracking tick with the marks on the screen
+        tick(TimerId::Tzd);
+        tick(TimerId::Timer1);  // a tracking tick with the marks on the screen
         out.statuses.push_back(ui.statusText);
         shot();
-        app.onTimer(TimerId::Tzd);
+        tick(TimerId::Tzd);
     }
     out.cursorMoves = desk.cursorMoves;
     out.reference.assign(app.pictures().reference[Kind].pixels.begin(), app.pictures().reference[Kind].pixels.end());
@@ -267,11 +291,11 @@ TEST(OverlayCopies, AimsAndLearningAreTheSameWhetherCopiesShowTheOverlayOrNot) {
     // The session puts our marks into copies where they are shown, or the
     // comparison below would prove nothing.
     EXPECT_GT(shown.copiesMeetingMarks, 0);
-    EXPECT_GT(shown.guardWaits, 0);
+    EXPECT_GT(shown.guardLooks, 0);
 
     EXPECT_EQ(leftOut.copiesMeetingMarks, 0);
     EXPECT_EQ(leftOut.guardSentinelPaints, 0);
-    EXPECT_EQ(leftOut.guardWaits, 0);
+    EXPECT_EQ(leftOut.guardLooks, 0);
     EXPECT_EQ(leftOut.copiesProbe.paints(), 1u) << "one sentinel pixel to find out, at start";
 
     ASSERT_FALSE(a.cursorMoves.empty());
@@ -279,6 +303,229 @@ TEST(OverlayCopies, AimsAndLearningAreTheSameWhetherCopiesShowTheOverlayOrNot) {
     EXPECT_EQ(a.statuses, b.statuses);
     EXPECT_EQ(a.captures, b.captures);
     EXPECT_TRUE(a.reference == b.reference) << "the same empty table learned";
+}
+
+// Where our paints reach copies only once the program is back in its loop
+// (Wine), a read that meets marks it cannot see beneath is refused at once:
+// nothing waits for the screen, the marks go off over the loop's next turns,
+// and the aim or the learning step runs again when told. The session lands
+// every aim where the other desktops land it and learns the same table.
+TEST(OverlayCopies, RefusedReadsRunAgainOnceTheMarksAreOffWithTheSameAimsAndLearning) {
+    FakeDesktop lagging(1000, 700, 0x202020), leftOut(1000, 700, 0x202020), atOnce(1000, 700, 0x202020);
+    lagging.overlayLeftOutOfCopies = false;
+    lagging.overlayPaintsLag = true;
+    atOnce.overlayLeftOutOfCopies = false;
+    const Outcome a = playSession(lagging), b = playSession(leftOut), c = playSession(atOnce);
+
+    // Reads were refused, and the program was told each time the marks went off.
+    EXPECT_GT(lagging.refusedReads, 0);
+    EXPECT_GT(a.marksOffEvents, 0);
+    EXPECT_GT(lagging.guardSentinelPaints, 0);
+    EXPECT_EQ(b.marksOffEvents, 0);
+    EXPECT_EQ(c.marksOffEvents, 0) << "paints seen at once: no read is refused";
+    EXPECT_EQ(atOnce.refusedReads, 0);
+    EXPECT_FALSE(lagging.takingMarksOff()) << "the marks are back at the end";
+
+    ASSERT_FALSE(b.cursorMoves.empty());
+    EXPECT_EQ(a.cursorMoves, b.cursorMoves);
+    EXPECT_EQ(c.cursorMoves, b.cursorMoves);
+    EXPECT_EQ(a.statuses, b.statuses);
+    EXPECT_TRUE(a.reference == b.reference) << "the same empty table learned, no mark of ours in it";
+    EXPECT_TRUE(c.reference == b.reference);
+}
+
+// Marks of ours on the screen at learning steps (as a cleared aim's may stay
+// there until the window beneath repaints): a step whose copy is refused runs
+// again once they are off, and learns what the other desktops learn, never a
+// mark of ours.
+TEST(OverlayCopies, ALearningStepRefusedForOurMarksRunsAgainAndNeverLearnsThem) {
+    struct Learned {
+        int accepted = 0, marksOff = 0;
+        std::vector<uint32_t> reference;
+    };
+    const auto learn = [](FakeDesktop& desk) {
+        FakeMainWindow ui;
+        const Image table = renderEmptyTable(Kind);
+        desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
+        App app(desk, ui);
+        Learned out;
+        EXPECT_TRUE(app.loadMainWindow());
+        for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
+        app.startAimer();
+        desk.showOverlay();
+        uint64_t seed = 11;
+        for (int step = 0; step < 40; ++step) {
+            desk.paint(table, L, T);
+            for (int b = 0; b < 5; ++b) {
+                const int cx = 120 + static_cast<int>(mixBits(++seed) % 560), cy = 120 + static_cast<int>(mixBits(++seed) % 300);
+                for (int j = -12; j <= 12; ++j)
+                    for (int i = -12; i <= 12; ++i)
+                        if (i * i + j * j <= 144) desk.screen.set(L + cx + i, T + cy + j, 0x30A0F0);
+            }
+            // A ring and a line of ours over the cloth, in the game window's frame.
+            desk.clearOverlay();
+            desk.overlayCircle(400, 250 + static_cast<float>(step % 5), 30, ColourRed);
+            desk.overlayLine(200, 330, 600, 330, ColourCyan);
+            app.onTimer(TimerId::Timer1);
+            for (int turn = 0; turn < 6; ++turn) {
+                desk.settle();
+                for (int n = desk.takeMarksOffEvents(); n > 0; --n, ++out.marksOff) app.onMarksOff();
+            }
+        }
+        const TableLearner* model = app.pictures().learning[Kind].model.get();
+        out.accepted = model ? model->acceptedCaptures() : 0;
+        out.reference.assign(app.pictures().reference[Kind].pixels.begin(), app.pictures().reference[Kind].pixels.end());
+        return out;
+    };
+    FakeDesktop lagging(1000, 700, 0x202020), leftOut(1000, 700, 0x202020), atOnce(1000, 700, 0x202020);
+    lagging.overlayLeftOutOfCopies = false;
+    lagging.overlayPaintsLag = true;
+    atOnce.overlayLeftOutOfCopies = false;
+    const Learned a = learn(lagging), b = learn(leftOut), c = learn(atOnce);
+
+    EXPECT_GT(lagging.refusedReads, 0);
+    EXPECT_GT(a.marksOff, 0);
+    EXPECT_GT(atOnce.copiesMeetingMarks, 0) << "the marks were in the learner's copies";
+    ASSERT_GT(b.accepted, 0);
+    EXPECT_EQ(a.accepted, b.accepted);
+    EXPECT_EQ(c.accepted, b.accepted);
+    EXPECT_TRUE(a.reference == b.reference);
+    EXPECT_TRUE(c.reference == b.reference);
+    for (uint32_t p : a.reference) ASSERT_TRUE(p != ColourRed && p != ColourCyan) << "a mark of ours learned as table";
+}
+
+// A mark of ours over the layout's probe point, with the read refused: the
+// tick leaves the kind as it was, not recognised at that tick (no learning
+// step runs on it) and tells nothing new; once the mark is off, the next tick
+// recognises the layout again.
+TEST(OverlayCopies, AProbeReadRefusedForOurMarkLeavesTheKindAsItWas) {
+    FakeDesktop desk(1000, 700, 0x202020);
+    desk.overlayLeftOutOfCopies = false;
+    desk.overlayPaintsLag = true;
+    FakeMainWindow ui;
+    desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
+    desk.paint(renderEmptyTable(Kind), L, T);
+    App app(desk, ui);
+    ASSERT_TRUE(app.loadMainWindow());
+    for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
+    app.startAimer();
+    app.onTimer(TimerId::Timer1);
+    ASSERT_TRUE(app.state().kindRecognised);
+    ASSERT_EQ(app.state().currentKind, Kind);
+    const std::string status = ui.statusText;
+
+    desk.showOverlay();
+    const ProbePoint probe = scaledProbe(KindProbe, 100);
+    desk.overlayLine(static_cast<float>(probe.x - 20), static_cast<float>(probe.y), static_cast<float>(probe.x + 20),
+                     static_cast<float>(probe.y), ColourYellow);
+    const int refused = desk.refusedReads;
+    app.onTimer(TimerId::Timer1);
+    EXPECT_GT(desk.refusedReads, refused);
+    EXPECT_FALSE(app.state().kindRecognised);
+    EXPECT_EQ(app.state().currentKind, Kind);
+    EXPECT_EQ(ui.statusText, status);
+
+    desk.settle();
+    desk.settle();
+    EXPECT_EQ(desk.takeMarksOffEvents(), 1);
+    app.onTimer(TimerId::Timer1);
+    EXPECT_TRUE(app.state().kindRecognised);
+    EXPECT_EQ(app.state().currentKind, Kind);
+}
+
+// One read on a lagging desktop, step by step: refused while the marks go off
+// (rows and pixels too), answered beneath them once they are off, the marks
+// back two turns later; a change of the overlay on the way puts them back and
+// tells the program to ask again.
+TEST(OverlayCopies, MarksGoOffOverTheLoopsTurnsAndComeBack) {
+    Desk d(false);
+    d.desk.overlayPaintsLag = true;
+    d.desk.overlayCircle(50, 50, 10, ColourRed);
+    Image img;
+    const auto copy = [&] { return d.desk.captureScreen(30, 30, 41, 41, img); };
+    uint32_t pixel = 0;
+    const Point onRing{60, 50};
+
+    EXPECT_FALSE(copy()) << "the ring in the copy, nothing kept beneath: refused";
+    EXPECT_TRUE(d.desk.takingMarksOff());
+    EXPECT_EQ(d.desk.guardSentinelPaints, 1);
+    EXPECT_EQ(d.desk.takeMarksOffEvents(), 0);
+    d.desk.settle();  // the sentinel on the screen
+    EXPECT_FALSE(copy()) << "marks on their way off: the read waits its turn";
+    Image rows;
+    EXPECT_FALSE(d.desk.captureScreenRows(0, 100, {50}, rows));
+    EXPECT_FALSE(d.desk.screenPixels(&onRing, 1, &pixel));
+    EXPECT_EQ(d.desk.takeMarksOffEvents(), 0);
+    d.desk.settle();  // the key on the screen: off
+    EXPECT_EQ(d.desk.takeMarksOffEvents(), 1);
+    EXPECT_TRUE(copy());
+    EXPECT_EQ(img.pixelAt(30, 20), 0x204020) << "the cloth beneath the ring";
+    EXPECT_TRUE(d.desk.screenPixels(&onRing, 1, &pixel));
+    EXPECT_EQ(pixel, 0x204020u);
+    EXPECT_EQ(d.desk.guardLooks, 2) << "one look per step, between the program's turns";
+    d.desk.settle();
+    d.desk.settle();
+    EXPECT_FALSE(d.desk.takingMarksOff());
+    EXPECT_FALSE(copy()) << "the ring back on the screen, and in the copy";
+
+    // A mark drawn while they go off: they are back, and the program is told.
+    d.desk.settle();
+    EXPECT_TRUE(d.desk.takingMarksOff());
+    d.desk.overlayLine(0, 10, 30, 10, ColourYellow);
+    EXPECT_FALSE(d.desk.takingMarksOff());
+    EXPECT_EQ(d.desk.takeMarksOffEvents(), 1);
+}
+
+// An aim whose copy is refused changes nothing until the marks are off: no
+// cursor move, no record, the aim state as it was; then it lands where an aim
+// with nothing in the way lands. The shot's release drops an aim that waits.
+TEST(OverlayCopies, AnAimWaitingForTheMarksChangesNothingUntilTheyAreOff) {
+    for (const bool shotFirst : {false, true}) {
+        FakeDesktop desk(1000, 700, 0x202020);
+        desk.overlayLeftOutOfCopies = false;
+        desk.overlayPaintsLag = true;
+        FakeMainWindow ui;
+        ui.trigger = TriggerHotkey;
+        desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
+        desk.paint(renderEmptyTable(Kind), L, T);
+        const Point ball{300, 200};
+        for (int j = -13; j <= 13; ++j)
+            for (int i = -13; i <= 13; ++i)
+                if (i * i + j * j <= Radius * Radius) desk.screen.set(L + ball.x + i, T + ball.y + j, 0xF0F0F0);
+        App app(desk, ui);
+        ASSERT_TRUE(app.loadMainWindow());
+        for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
+        app.startAimer();
+        app.onTimer(TimerId::Timer1);
+        desk.cursor = Point{L + ball.x + 2, T + ball.y};
+        app.onHotkey(1);
+        ASSERT_FALSE(desk.cursorMoves.empty()) << "the first aim has nothing of ours in its way";
+        const std::vector<Point> firstMoves = desk.cursorMoves;
+        const int logged = app.state().aimLog.count;
+
+        // Again, under the first aim's marks, with nothing kept beneath them.
+        app.onHotkey(1);
+        ASSERT_EQ(app.state().deferred.aim, DeferredReads::Aim::Hotkey);
+        EXPECT_EQ(desk.cursorMoves, firstMoves);
+        EXPECT_EQ(app.state().aimLog.count, logged);
+        desk.settle();
+        desk.settle();
+        if (shotFirst) {
+            app.onMouseEvent(MouseLeftUp, desk.cursor);
+            EXPECT_EQ(app.state().deferred.aim, DeferredReads::Aim::None);
+        }
+        ASSERT_EQ(desk.takeMarksOffEvents(), 1);
+        app.onMarksOff();
+        if (shotFirst) {
+            EXPECT_EQ(desk.cursorMoves, firstMoves) << "no aim after the shot";
+            EXPECT_FALSE(app.state().aim.aimActive);
+        } else {
+            EXPECT_EQ(app.state().aimLog.count, logged + 1);
+            ASSERT_GT(desk.cursorMoves.size(), firstMoves.size());
+            EXPECT_EQ(desk.cursorMoves.back(), firstMoves.back()) << "the same aim point";
+            EXPECT_EQ(app.state().deferred.aim, DeferredReads::Aim::None);
+        }
+    }
 }
 
 }  // namespace

@@ -163,13 +163,31 @@ int wmain(int argc, wchar_t** argv) {
     platform.clearOverlay();
     platform.showOverlay();
     pump(300);
+    // A read the program would ask again once told the marks are off: asked
+    // again here with the queue pumped between (the overlay's looks run then).
+    const auto capture = [&](Image& into) {
+        for (int tries = 0; tries < 200; ++tries) {
+            if (platform.captureScreen(GameX, GameY, GameW, GameH, into)) return tries;
+            pump(10);
+        }
+        return -1;
+    };
+    const auto pixel = [&](int x, int y) {
+        for (int tries = 0; tries < 200; ++tries) {
+            uint32_t colour = 0;
+            const Point p{x, y};
+            if (platform.screenPixels(&p, 1, &colour)) return colour;
+            pump(10);
+        }
+        return 0xFFFFFFFEu;
+    };
     std::printf("overlay excluded from captures by the system: %s\n",
                 platform.overlay().excludedFromCapture() ? "yes" : "no");
     std::printf("overlay found %s (%llu probe paints)\n", describeCopies(platform.overlay().inCopies()),
                 platform.overlay().probePaints());
 
     Image shot;
-    platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+    capture(shot);
     r.check(differing(shot, pattern) == 0, "capture with an empty overlay equals the window's pixels (0x00BBGGRR)",
             count("differing", differing(shot, pattern)));
 
@@ -185,11 +203,12 @@ int wmain(int argc, wchar_t** argv) {
         }
         const unsigned long long kept = platform.overlay().keptCaptures();
         const ULONGLONG t0 = GetTickCount64();
-        platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+        const int refused = capture(shot);
         const ULONGLONG took = GetTickCount64() - t0;
         const bool fromKept = platform.overlay().keptCaptures() > kept;
         r.check(differing(shot, pattern) == 0, ("capture under marks equals the window's pixels" + label).c_str(),
-                count("differing", differing(shot, pattern)) + ", took " + std::to_string(took) + " ms" +
+                count("differing", differing(shot, pattern)) + ", took " + std::to_string(took) + " ms, refused " +
+                    std::to_string(refused) + " times" +
                     (fromKept ? ", from what was kept beneath the marks" : ""));
         if (settled && !platform.overlay().excludedFromCapture()) {
             pump(150);
@@ -197,7 +216,7 @@ int wmain(int argc, wchar_t** argv) {
             r.check(back > 0, "the marks are on the screen again after the capture", count("pixels", back));
         }
         platform.clearOverlay();
-        platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+        capture(shot);
         r.check(differing(shot, pattern) == 0, "capture right after clearing the marks equals the window's pixels",
                 count("differing", differing(shot, pattern)));
     }
@@ -219,13 +238,13 @@ int wmain(int argc, wchar_t** argv) {
         std::vector<int> ys;
         for (int y = 0; y < 300; y += 3) ys.push_back(GameY + y);
         Image rows;
-        platform.captureScreenRows(GameX, GameW, ys, rows);
+        for (int tries = 0; tries < 200 && !platform.captureScreenRows(GameX, GameW, ys, rows); ++tries) pump(10);
         int wrong = 0;
         for (size_t i = 0; i < ys.size(); ++i)
             for (int x = 0; x < GameW; ++x)
                 if (rows.pixels[i * GameW + x] != pattern.pixels[static_cast<size_t>(ys[i] - GameY) * GameW + x]) ++wrong;
         for (int x = 0; x < GameW; x += 2)
-            if (platform.screenPixel(GameX + x, GameY + 100) != pattern.pixels[static_cast<size_t>(100) * GameW + x])
+            if (pixel(GameX + x, GameY + 100) != pattern.pixels[static_cast<size_t>(100) * GameW + x])
                 ++wrong;
         const bool tookOff = platform.overlay().marksTakenOff() > takenOff;
         r.check(wrong == 0 && tookOff == shown,
@@ -240,10 +259,15 @@ int wmain(int argc, wchar_t** argv) {
     drawMarks(platform, 5);
     pump(150);
     for (const bool settle : {false, true}) {
-        platform.overlay().beginCapture(RECT{GameX, GameY, GameX + GameW, GameY + 300});
-        platform.overlay().endCapture();
+        // Taken off as for a refused read, and put back after a read.
+        const RECT box{GameX, GameY, GameX + GameW, GameY + 300};
+        platform.overlay().takeOff(box);
+        for (int tries = 0; tries < 200 && platform.overlay().takingOff(); ++tries) {
+            pump(10);
+            platform.overlay().readMade(box);
+        }
         if (settle) pump(150);
-        platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+        capture(shot);
         r.check(differing(shot, pattern) == 0,
                 settle ? "capture once the marks put back have settled equals the window's pixels"
                        : "capture right after the marks were put back equals the window's pixels",
@@ -256,7 +280,7 @@ int wmain(int argc, wchar_t** argv) {
     pump(150);
     int wrongProbes = 0;
     for (int x = 30; x < 100; ++x)
-        if (platform.screenPixel(GameX + x, GameY + 80) != pattern.pixels[static_cast<size_t>(80) * GameW + x])
+        if (pixel(GameX + x, GameY + 80) != pattern.pixels[static_cast<size_t>(80) * GameW + x])
             ++wrongProbes;
     r.check(wrongProbes == 0, "screenPixel across a ring reads the window's pixels", count("wrong", wrongProbes));
 
@@ -269,10 +293,11 @@ int wmain(int argc, wchar_t** argv) {
         points.push_back(Point{-5000, -5000});
         points.push_back(Point{GetSystemMetrics(SM_CXVIRTUALSCREEN) + 100, GameY});
         std::vector<uint32_t> together(points.size());
-        platform.screenPixels(points.data(), points.size(), together.data());
+        for (int tries = 0; tries < 200 && !platform.screenPixels(points.data(), points.size(), together.data()); ++tries)
+            pump(10);
         int differ = 0;
         for (size_t i = 0; i < points.size(); ++i)
-            if (together[i] != platform.screenPixel(points[i].x, points[i].y)) ++differ;
+            if (together[i] != pixel(points[i].x, points[i].y)) ++differ;
         const bool offScreen = together[points.size() - 2] == 0xFFFFFFFFu && together.back() == 0xFFFFFFFFu;
         r.check(differ == 0 && offScreen, "screenPixels answers as screenPixel does, 0xFFFFFFFF off the screen",
                 count("differing", differ));
@@ -280,7 +305,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // Moving the overlay leaves no marks behind at its old place.
     platform.placeOverlay(GameX + 40, GameY + 30, GameW - 40, 300);
-    platform.captureScreen(GameX, GameY, GameW, GameH, shot);
+    capture(shot);
     r.check(differing(shot, pattern) == 0, "capture after the overlay moved equals the window's pixels",
             count("differing", differing(shot, pattern)));
     platform.placeOverlay(GameX, GameY, GameW, 300);

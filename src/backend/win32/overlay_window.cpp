@@ -19,29 +19,34 @@
 // which the screen may show one of our marks, and before a read of a screen
 // rectangle that touches the mask where the copy shows a colour painted at
 // that very pixel (the game's own white is no mark where no white mark was
-// painted), clean() takes the marks off the screen and
-// *observes* the screen until it shows what lies beneath:
-//   1. paint exactly the masked pixels in a sentinel colour, and wait until the
+// painted), the marks must come off the screen, and the screen must be
+// *observed* until it shows what lies beneath:
+//   1. paint exactly the masked pixels in a sentinel colour, and look until the
 //      screen shows the sentinel at all of them (our own paint has landed);
-//   2. paint them in the key colour (transparent), and wait until no masked
+//   2. paint them in the key colour (transparent), and look until no masked
 //      pixel shows the sentinel any more (the owner beneath has repainted).
 // Step 1 turns "a mark, or a stale copy of one" into one known colour, so step
-// 2 can tell when every pixel has been repainted. Both waits have a deadline,
-// so a hung window beneath costs a short delay, never a hang; a game pixel
-// that happens to have the sentinel colour only costs the deadline too, and
-// the read is right anyway. The marks come back right after the read.
+// 2 can tell when every pixel has been repainted. The user-interface thread
+// never waits for either: the read that met the marks is refused (the caller
+// asks again later), the paints are made, and the looks are taken one at a
+// time on the overlay's own timer, between messages (a paint of ours reaches
+// the screen only once the thread is back in the message loop anyway under
+// Wine). When the marks are off, the owner is told, the read asked again sees
+// beneath them and is kept, and the marks come back at the next look. Each
+// step has a deadline, so a hung window beneath costs a short delay, never a
+// hang; a game pixel that happens to have the sentinel colour only costs the
+// deadline too, and the read is right anyway.
 //
-// Those two waits cost milliseconds, so a capture tries first to do without
-// them: before marks are painted, what the screen shows under them and in a
-// ring around them is kept (beneath_marks.h), read from the aim's own capture
-// where the marks lie within its box (they are drawn right after it), else
-// copied from the screen in the paint. A capture that shows marks gets the
-// kept pixels put in where every visible pixel around them still equals what
-// was kept. Only when that cannot be vouched for anywhere in the box (the game
-// changed near a mark, or nothing was kept) does it take the marks off as
-// above and copy again, and what it then sees is kept afresh. Either way the
-// read holds what lies beneath, and the marks never leave the screen on the
-// first way.
+// Marks taken off cost a read its turn and blink on the screen, so a capture
+// tries first to do without: before marks are painted, what the screen shows
+// under them and in a ring around them is kept (platform/beneath_marks.h),
+// read from the aim's own capture where the marks lie within its box (they
+// are drawn right after it), else copied from the screen in the paint. A
+// capture that shows marks gets the kept pixels put in where every visible
+// pixel around them still equals what was kept. Only when that cannot be
+// vouched for anywhere in the box (the game changed near a mark, or nothing
+// was kept) is it refused and the marks taken off as above; what the read
+// then sees is kept afresh.
 #include "backend/win32/overlay_window.h"
 
 #include <algorithm>
@@ -71,6 +76,11 @@ constexpr uint32_t SentinelSurface = toSurface(SentinelColour);
 
 constexpr DWORD OwnPaintDeadlineMs = 250;
 constexpr DWORD RepaintDeadlineMs = 500;
+// Marks off the screen for a read come back after this long without one.
+constexpr DWORD MarksOffDeadlineMs = 500;
+// The overlay's timer that looks at the screen while marks go off.
+constexpr UINT_PTR TakeOffTimer = 1;
+constexpr UINT TakeOffLookMs = 10;
 
 constexpr DWORD ExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE
 
@@ -234,6 +244,7 @@ void OverlayWindow::lookAtProbe() {
 void OverlayWindow::answerKnown(OverlayInCopies before) {
     const bool wasGuarded = before != OverlayInCopies::LeftOut;
     if (wasGuarded == copies_.guarded()) return;
+    if (takingOff()) putBack();
     onScreen_.forgetAll();
     onScreenBox_ = RECT{0, 0, 0, 0};
     std::fill(shown_.begin(), shown_.end(), 0);
@@ -460,8 +471,19 @@ void OverlayWindow::place(int left, int top, int width, int height) {
     height = std::max(height, 1);
     if (left == left_ && top == top_ && width == width_ && height == height_) return;
     // Marks shown at the old place would stay on the screen as stale pixels
-    // where no mask follows them: take them off first.
-    if (!emptyRect(onScreenBox_)) clean(onScreenBox_);
+    // where no mask follows them: painted in the key colour first (the window
+    // beneath repaints what the move uncovers; nothing waits for it).
+    if (takingOff()) {
+        KillTimer(hwnd_, TakeOffTimer);
+        const bool off = takeOff_ == TakeOff::Off;
+        takeOff_ = TakeOff::None;
+        if (!off && marksOff_) marksOff_();
+    }
+    if (!emptyRect(onScreenBox_)) {
+        const int w = onScreenBox_.right - onScreenBox_.left, h = onScreenBox_.bottom - onScreenBox_.top;
+        const std::vector<uint32_t> key(static_cast<size_t>(w) * h, KeySurface);
+        presentRect(onScreenBox_, key.data(), w);
+    }
     SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     left_ = left;
     top_ = top;
@@ -481,10 +503,22 @@ void OverlayWindow::place(int left, int top, int width, int height) {
 }
 
 void OverlayWindow::paint() {
+    // Marks being taken off come back with this paint, all of them: the box
+    // is painted whole. While the screen may still show the sentinel there,
+    // nothing is kept from it.
+    const TakeOff takingOffThen = takeOff_;
+    const RECT offBox = takeOffBox_;
+    if (takingOffThen != TakeOff::None) {
+        KillTimer(hwnd_, TakeOffTimer);
+        takeOff_ = TakeOff::None;
+        InvalidateRect(hwnd_, &offBox, FALSE);
+    }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     if (memory_) {
         const RECT& r = ps.rcPaint;
+        const bool screenUnknown = takingOffThen == TakeOff::Sentinel || takingOffThen == TakeOff::Key ||
+                                   (takingOffThen == TakeOff::Off && !takeOffSeen_);
         // Every mark drawn since the last paint is pending, and its box was
         // invalidated: it lies in r. Each mark pixel the screen shows has been
         // shown (and, where the screen could be read, kept beneath) before.
@@ -497,6 +531,10 @@ void OverlayWindow::paint() {
             for (const RECT& pendingBox : pending_) {
                 const RECT box = intersect(r, pendingBox);
                 if (emptyRect(box) || !newMarkIn(box)) continue;
+                if (screenUnknown && !emptyRect(intersect(box, offBox))) {
+                    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, nullptr, 0, 0);
+                    continue;
+                }
                 // Inside the last capture's box, what it read will do: the
                 // aim's marks lie mostly there, drawn right after it.
                 const RECT& c = lastCaptureBox_;
@@ -517,9 +555,19 @@ void OverlayWindow::paint() {
         // nothing stays pending; where they show it, a hidden overlay's marks
         // are not shown by this paint and stay pending until it is shown.
         if (!copies_.guarded()) pending_.clear();
+        if (takingOffThen != TakeOff::None && copies_.guarded() && visible_) {
+            // The marks of the box not drawn anew go back on the screen with
+            // nothing kept beneath them (what was, went with them).
+            GdiFlush();
+            recordBeneath(beneathLayers(), BeneathBox{offBox.left, offBox.top, offBox.right, offBox.bottom}, nullptr, 0, 0);
+        }
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
+        if (takingOffThen != TakeOff::None) noteShown(offBox);
     }
     EndPaint(hwnd_, &ps);
+    // Marks that never got off: the reads refused for them are asked again
+    // (and take them off again where they still need it).
+    if ((takingOffThen == TakeOff::Sentinel || takingOffThen == TakeOff::Key) && marksOff_) marksOff_();
 }
 
 // Whether box (overlay-relative) holds a mark not shown yet: the aim tick
@@ -564,70 +612,54 @@ bool OverlayWindow::showsMarkIn(int x, int y, const uint32_t* pixels, int width)
     return false;
 }
 
-void OverlayWindow::beginCapture(const RECT& screen) {
-    capturing_ = false;
-    if (!copies_.guarded() || emptyRect(onScreenBox_)) return;
-    RECT box = intersect(RECT{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_},
-                         onScreenBox_);
-    if (emptyRect(box)) return;
-    if (!clean(box)) {
-        // Past the deadline: the read goes ahead with what the screen shows.
-    }
-    captureBox_ = box;
-    capturing_ = true;
-}
-
-void OverlayWindow::endCapture() {
-    if (!capturing_) return;
-    capturing_ = false;
-    GdiFlush();
-    recordBeneath(beneathLayers(), BeneathBox{captureBox_.left, captureBox_.top, captureBox_.right, captureBox_.bottom},
-                  nullptr, 0, 0);
-    presentRect(captureBox_, nullptr, 0);
-    noteShown(captureBox_);
-}
-
-void OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, const std::function<void()>& copy) {
+bool OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, const std::function<void()>& copy) {
     const RECT relative{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_};
     const RECT marked = intersect(relative, onScreenBox_);
     // The part of the read over the overlay, and where it starts in bits.
     const RECT over = intersect(relative, RECT{0, 0, width_, height_});
     if (!copies_.guarded() || emptyRect(over)) {
         copy();
-        return;
+        return true;
     }
     uint32_t* at = bits + static_cast<ptrdiff_t>(over.top - relative.top) * stride + (over.left - relative.left);
-    if (emptyRect(marked)) {
-        copy();
-        GdiFlush();
-        keepCapture(over, at, stride, nextStamp());
-        return;
-    }
     copy();
     GdiFlush();
     const uint32_t stamp = nextStamp();
+    if (emptyRect(marked)) {
+        keepCapture(over, at, stride, stamp);
+        readMade(screen);
+        return true;
+    }
     const BeneathBox box{over.left, over.top, over.right, over.bottom};
+    // Marks on their way off, not off yet: the screen there shows the
+    // sentinel, or stale marks; the read waits for its turn.
+    const RECT offPart = intersect(over, takeOffBox_);
+    if (goingOffIn(screen)) return false;
     const int restored = restoreBeneath(beneathLayers(), box, at, stride);
-    if (restored >= 0) {
+    if (restored < 0) {
+        // The exact way: refused, the marks taken off; the read asked again
+        // once they are off sees what lies beneath, and keeps it.
+        ++cleanedCaptures_;
+        takeOff(screen);
+        return false;
+    }
+    if (takeOff_ == TakeOff::Off && !emptyRect(offPart)) {
+        // The marks were off there: what the read saw lies beneath them.
+        const uint32_t cleanStamp = nextStamp();
+        if (takeOffSeen_) {
+            recordBeneath(beneathLayers(), BeneathBox{offPart.left, offPart.top, offPart.right, offPart.bottom},
+                          at + static_cast<ptrdiff_t>(offPart.top - over.top) * stride + (offPart.left - over.left),
+                          stride, cleanStamp, true);
+            keepCapture(over, at, stride, cleanStamp);
+        } else {
+            lastCaptureStamp_ = 0;
+        }
+    } else {
         if (restored > 0) ++keptCaptures_;
         keepCapture(over, at, stride, stamp);
-        return;
     }
-    // The slow, exact way; what it sees is kept for the captures to come.
-    ++cleanedCaptures_;
-    const bool seen = clean(marked);
-    copy();
-    GdiFlush();
-    if (seen) {
-        const uint32_t cleanStamp = nextStamp();
-        recordBeneath(beneathLayers(), box, at, stride, cleanStamp, true);
-        keepCapture(over, at, stride, cleanStamp);
-    } else {
-        recordBeneath(beneathLayers(), box, nullptr, 0, 0);
-        lastCaptureStamp_ = 0;
-    }
-    presentRect(marked, nullptr, 0);
-    noteShown(marked);
+    readMade(screen);
+    return true;
 }
 
 // Keeps the screen read in box (overlay-relative; what lies beneath the
@@ -647,6 +679,7 @@ void OverlayWindow::keepCapture(const RECT& box, const uint32_t* bits, int strid
 // when bits is null, without waiting for WM_PAINT.
 void OverlayWindow::presentRect(const RECT& box, const uint32_t* bits, int stride) {
     const int w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= 0 || h <= 0) return;
     HDC source = memory_;
     int sx = box.left, sy = box.top;
     if (bits) {
@@ -666,76 +699,140 @@ void OverlayWindow::presentRect(const RECT& box, const uint32_t* bits, int strid
     GdiFlush();
 }
 
-// Takes the marks inside box (overlay-relative) off the screen; true when the
-// screen was seen without them before the deadlines.
-bool OverlayWindow::clean(RECT box) {
-    box = intersect(box, onScreenBox_);
-    if (emptyRect(box)) return true;
-    const int w = box.right - box.left, h = box.bottom - box.top;
-    std::vector<uint32_t> block(static_cast<size_t>(w) * h, KeySurface);
-    bool any = false;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (onScreen_.any(static_cast<size_t>(y + box.top) * width_ + x + box.left)) {
-                block[static_cast<size_t>(y) * w + x] = SentinelSurface;
-                any = true;
-            }
-    if (!any) return true;
-
+void OverlayWindow::takeOff(const RECT& screen) {
+    if (!copies_.guarded() || !hwnd_) return;
+    RECT box = intersect(RECT{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_},
+                         onScreenBox_);
+    if (emptyRect(box)) return;
+    if (takingOff()) {
+        const RECT wider = unite(box, takeOffBox_);
+        const bool within = wider.left == takeOffBox_.left && wider.top == takeOffBox_.top &&
+                            wider.right == takeOffBox_.right && wider.bottom == takeOffBox_.bottom;
+        // Under way there: its looks go on. Off, and met again: a pixel the
+        // mask still holds (a mark drawn since) goes off too.
+        if (within && takeOff_ != TakeOff::Off) return;
+        box = wider;
+    }
+    takeOffBox_ = box;
+    takeOffSeen_ = true;
+    takeOffRead_ = false;
     ++marksTakenOff_;
     ++guardSentinels_;
-    presentRect(box, block.data(), w);
-    bool seen = waitForScreen(box, true);
-    std::fill(block.begin(), block.end(), KeySurface);
-    presentRect(box, block.data(), w);
-    seen = waitForScreen(box, false) && seen;
-
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) onScreen_.forget(static_cast<size_t>(y) * width_ + x);
-        std::fill_n(shown_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
-    }
-    return seen;
+    paintTakeOff(true);
+    takeOff_ = TakeOff::Sentinel;
+    takeOffSince_ = GetTickCount64();
+    SetTimer(hwnd_, TakeOffTimer, TakeOffLookMs, nullptr);
 }
 
-// Reads the screen under box until every masked pixel shows the sentinel
-// (wantSentinel) or none does; false at the deadline.
-bool OverlayWindow::waitForScreen(const RECT& box, bool wantSentinel) {
+// Paints the take-off's box in the key colour, with the sentinel at every
+// pixel where the screen may show a mark of ours when `sentinel`.
+void OverlayWindow::paintTakeOff(bool sentinel) {
+    const RECT& box = takeOffBox_;
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    std::vector<uint32_t> block(static_cast<size_t>(w) * h, KeySurface);
+    if (sentinel)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y + box.top) * width_ + x + box.left;
+                if (!onScreen_.any(i)) continue;
+                block[static_cast<size_t>(y) * w + x] = SentinelSurface;
+                // The screen may show it there until the pixel is seen
+                // without our colours, whatever becomes of this take-off (a
+                // paint of the overlay may end it first): a read never takes
+                // it for the game's.
+                onScreen_.note(i, SentinelSurface);
+            }
+    presentRect(box, block.data(), w);
+}
+
+bool OverlayWindow::goingOffIn(const RECT& screen) const {
+    if (takeOff_ != TakeOff::Sentinel && takeOff_ != TakeOff::Key) return false;
+    const RECT relative{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_};
+    return !emptyRect(intersect(relative, takeOffBox_));
+}
+
+void OverlayWindow::readMade(const RECT& screen) {
+    if (takeOff_ != TakeOff::Off) return;
+    const RECT relative{screen.left - left_, screen.top - top_, screen.right - left_, screen.bottom - top_};
+    if (!emptyRect(intersect(relative, takeOffBox_))) takeOffRead_ = true;
+}
+
+void OverlayWindow::stepTakeOff() {
+    const ULONGLONG now = GetTickCount64();
+    const RECT& box = takeOffBox_;
+    switch (takeOff_) {
+        case TakeOff::None:
+            KillTimer(hwnd_, TakeOffTimer);
+            return;
+        case TakeOff::Sentinel: {
+            const bool shows = screenShows(box, true);
+            if (!shows && now - takeOffSince_ < OwnPaintDeadlineMs) return;
+            takeOffSeen_ = shows;
+            paintTakeOff(false);
+            takeOff_ = TakeOff::Key;
+            takeOffSince_ = now;
+            return;
+        }
+        case TakeOff::Key: {
+            const bool clean = screenShows(box, false);
+            if (!clean && now - takeOffSince_ < RepaintDeadlineMs) return;
+            // Past a deadline the read goes ahead with what the screen shows.
+            takeOffSeen_ = takeOffSeen_ && clean;
+            const int w = box.right - box.left;
+            for (int y = box.top; y < box.bottom; ++y) {
+                for (int x = box.left; x < box.right; ++x) onScreen_.forget(static_cast<size_t>(y) * width_ + x);
+                std::fill_n(shown_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
+            }
+            takeOff_ = TakeOff::Off;
+            takeOffSince_ = now;
+            if (marksOff_) marksOff_();
+            return;
+        }
+        case TakeOff::Off:
+            if (!takeOffRead_ && now - takeOffSince_ < MarksOffDeadlineMs) return;
+            putBack();
+            return;
+    }
+}
+
+// The marks of the take-off's box back on the screen, nothing kept beneath
+// them but what a read made while they were off saw.
+void OverlayWindow::putBack() {
+    KillTimer(hwnd_, TakeOffTimer);
+    const TakeOff was = takeOff_;
+    takeOff_ = TakeOff::None;
+    if (was == TakeOff::None) return;
+    const RECT box = takeOffBox_;
+    GdiFlush();
+    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, nullptr, 0, 0);
+    presentRect(box, nullptr, 0);
+    noteShown(box);
+    if (was != TakeOff::Off && marksOff_) marksOff_();
+}
+
+// One read of the screen under box: whether every masked pixel shows the
+// sentinel (wantSentinel) or none does.
+bool OverlayWindow::screenShows(const RECT& box, bool wantSentinel) {
     const int w = box.right - box.left, h = box.bottom - box.top;
     DibSurface& screen = screenScratch();
     if (!screen.atLeast(w, h)) return false;
-    ++guardWaits_;
+    ++guardLooks_;
     // Pixels off every monitor are never shown, so never change.
     const RECT desktop = virtualScreen();
-    const ULONGLONG deadline = GetTickCount64() + (wantSentinel ? OwnPaintDeadlineMs : RepaintDeadlineMs);
-    for (;;) {
-        copyFromScreen(screen.dc(), 0, 0, w, h, left_ + box.left, top_ + box.top);
-        GdiFlush();
-        bool done = true;
-        for (int y = 0; y < h && done; ++y) {
-            const int sy = top_ + box.top + y;
-            if (sy < desktop.top || sy >= desktop.bottom) continue;
-            const size_t mask = static_cast<size_t>(y + box.top) * width_ + box.left;
-            const uint32_t* row = screen.bits() + static_cast<size_t>(y) * screen.width();
-            for (int x = 0; x < w; ++x) {
-                const int sx = left_ + box.left + x;
-                if (!onScreen_.any(mask + x) || sx < desktop.left || sx >= desktop.right) continue;
-                if (((row[x] & 0x00FFFFFFu) == SentinelSurface) != wantSentinel) {
-                    done = false;
-                    break;
-                }
-            }
+    copyFromScreen(screen.dc(), 0, 0, w, h, left_ + box.left, top_ + box.top);
+    GdiFlush();
+    for (int y = 0; y < h; ++y) {
+        const int sy = top_ + box.top + y;
+        if (sy < desktop.top || sy >= desktop.bottom) continue;
+        const size_t mask = static_cast<size_t>(y + box.top) * width_ + box.left;
+        const uint32_t* row = screen.bits() + static_cast<size_t>(y) * screen.width();
+        for (int x = 0; x < w; ++x) {
+            const int sx = left_ + box.left + x;
+            if (!onScreen_.any(mask + x) || sx < desktop.left || sx >= desktop.right) continue;
+            if (((row[x] & 0x00FFFFFFu) == SentinelSurface) != wantSentinel) return false;
         }
-        if (done) return true;
-        if (GetTickCount64() >= deadline) return false;
-        // Calls of the low-level mouse hook arrive as sent messages: let them
-        // through (the hook only posts), or Windows drops a hook that waits.
-        // Posted messages stay queued: no rule runs in the middle of a capture.
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        // HACK: a wait, not Sleep: Wine hands a window's paint to the X server
-        // only when its thread waits.
-        MsgWaitForMultipleObjectsEx(0, nullptr, 1, 0, 0);
     }
+    return true;
 }
 
 LRESULT CALLBACK OverlayWindow::probeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -790,6 +887,12 @@ LRESULT CALLBACK OverlayWindow::windowProc(HWND hwnd, UINT msg, WPARAM wParam, L
         case WM_PAINT:
             if (self) {
                 self->paint();
+                return 0;
+            }
+            break;
+        case WM_TIMER:
+            if (self && wParam == TakeOffTimer) {
+                self->stepTakeOff();
                 return 0;
             }
             break;

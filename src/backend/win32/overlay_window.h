@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "backend/win32/beneath_marks.h"
+#include "platform/beneath_marks.h"
 #include "backend/win32/handles.h"
 #include "platform/overlay_copies.h"
 
@@ -39,29 +39,46 @@ public:
     // again whenever the display changes.
     OverlayInCopies inCopies() const { return copies_.answer(); }
     // Pixels painted in the sentinel colour: one per look at whether the
-    // overlay shows in copies, and one per capture that took marks off the
-    // screen; and the waits of those captures for the screen to show it.
+    // overlay shows in copies, and one per time marks were taken off the
+    // screen for a read; and the looks at the screen while they went off.
     unsigned long long probePaints() const { return copies_.paints(); }
     unsigned long long guardSentinelPaints() const { return guardSentinels_; }
-    unsigned long long guardWaits() const { return guardWaits_; }
+    unsigned long long guardLooks() const { return guardLooks_; }
     // Whether a row of `width` screen pixels read from (x, y) on, `pixels` in
     // 0x00RRGGBB, holds a colour the overlay puts on the screen at a pixel
     // where it may show a mark. When it holds none there, the window beneath
     // has repainted wherever marks were, and the read is right as it stands.
     bool showsMarkIn(int x, int y, const uint32_t* pixels, int width) const;
-    // Around a read of the screen rectangle: takes our marks off the screen
-    // there and waits until the screen shows what lies beneath; endCapture()
-    // puts them back. Nothing to do where the system excludes the overlay.
-    void beginCapture(const RECT& screen);
-    void endCapture();
     // A read of the screen rectangle by `copy`, which copies it to bits[0]
-    // on (0x00RRGGBB rows of `stride` pixels) and flushes: afterwards `bits`
-    // hold what lies beneath our marks. Where what was kept under the marks
-    // can be vouched for, it is put in and the marks never leave the screen;
-    // otherwise as beginCapture(), copy, endCapture().
-    void capture(const RECT& screen, uint32_t* bits, int stride, const std::function<void()>& copy);
+    // on (0x00RRGGBB rows of `stride` pixels) and flushes. True when `bits`
+    // then hold what lies beneath our marks: none showed, or what was kept
+    // under them could be vouched for and was put in (the marks never leave
+    // the screen). False when it could not: the read is not to be used, and
+    // the marks there are taken off the screen (takeOff()); once they are off
+    // the same read, asked again, is right as it stands.
+    bool capture(const RECT& screen, uint32_t* bits, int stride, const std::function<void()>& copy);
+    // Takes our marks inside the screen rectangle off the screen for a read
+    // that met them: the sentinel painted where they may show, then the key
+    // colour, each looked at on the overlay's own timer once the thread is
+    // back in the message loop. Nothing here waits for the screen. When they
+    // are off, `notice` (marksOffNotice) is told; they come back at the look
+    // after the next read of the rectangle (readMade), or after a while
+    // without one, or with the next paint of the overlay.
+    void takeOff(const RECT& screen);
+    // A read of the screen rectangle was made and used.
+    void readMade(const RECT& screen);
+    void marksOffNotice(std::function<void()> notice) { marksOff_ = std::move(notice); }
+    // Whether marks are on their way off the screen, or off it for a read.
+    bool takingOff() const { return takeOff_ != TakeOff::None; }
+    // Whether marks are on their way off the screen inside the screen
+    // rectangle: the screen may show the sentinel there, and a read of it
+    // waits its turn.
+    bool goingOffIn(const RECT& screen) const;
+    // One look of the take-off under way: its timer's, or a caller's that
+    // drives it itself (a bench, a check without a message loop).
+    void stepTakeOff();
     // Captures that met our marks: answered from what was kept beneath them,
-    // and read again after the marks were taken off the screen.
+    // and refused so that they are read again once the marks are off.
     unsigned long long keptCaptures() const { return keptCaptures_; }
     unsigned long long cleanedCaptures() const { return cleanedCaptures_; }
     // Every time marks were taken off the screen for a read, by any capture.
@@ -85,12 +102,14 @@ private:
     HPEN penFor(uint32_t colour);
     void resizeSurface(int width, int height);
     void excludeFromCapture();
+    enum class TakeOff : uint8_t { None, Sentinel, Key, Off };
+    void paintTakeOff(bool sentinel);
+    bool screenShows(const RECT& box, bool wantSentinel);
+    void putBack();
     void invalidate(RECT box);
     void noteShown(RECT box);
     void notePending(RECT box);
-    bool clean(RECT box);
     void presentRect(const RECT& box, const uint32_t* bits, int stride);
-    bool waitForScreen(const RECT& box, bool wantSentinel);
     BeneathLayers beneathLayers();
     uint32_t nextStamp();
     void recordUnderPaint(const RECT& box, uint32_t stamp);
@@ -107,7 +126,7 @@ private:
     int probeCovered_ = 0;  // times the probe's pixel was found covered
     CopiesProbe copies_;
     bool systemExcludes_ = false;  // the system confirmed it leaves the overlay out
-    unsigned long long guardSentinels_ = 0, guardWaits_ = 0;
+    unsigned long long guardSentinels_ = 0, guardLooks_ = 0;
     DibSurface surface_;
     HDC memory_ = nullptr;      // surface_'s DC
     uint32_t* bits_ = nullptr;  // surface_'s pixels: top-down, 0x00RRGGBB
@@ -125,8 +144,14 @@ private:
     // screen was seen without them there.
     MarkColours onScreen_;
     RECT onScreenBox_{0, 0, 0, 0};
-    RECT captureBox_{0, 0, 0, 0};
-    bool capturing_ = false;
+    // Marks being taken off the screen for a read (overlay-relative box): the
+    // step it is at, since when, whether every look saw what it waited for,
+    // and whether a read was made while they were off.
+    TakeOff takeOff_ = TakeOff::None;
+    RECT takeOffBox_{0, 0, 0, 0};
+    ULONGLONG takeOffSince_ = 0;
+    bool takeOffSeen_ = true, takeOffRead_ = false;
+    std::function<void()> marksOff_;
 
     // What the screen showed beneath the marks (beneath_marks.h), per pixel:
     // shown_ is where a mark has been put on the screen since it was last

@@ -179,17 +179,9 @@ bool Win32Platform::windowMinimised(WindowHandle w) {
 // --- screen ---
 
 uint32_t Win32Platform::screenPixel(int x, int y) {
-    const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
-    const COLORREF colour = GetPixel(WindowDc().get(), x, y);
-    if (colour == CLR_INVALID) return 0xFFFFFFFFu;
-    // One of our marks may be on the screen there, and the pixel shows one of
-    // our colours: read what lies beneath.
-    const uint32_t seen = swapRedBlue(colour);
-    if (!overlay_.showsMarkIn(x, y, &seen, 1)) return colour;
-    overlay_.beginCapture(toRect(Box::at(x, y, 1, 1)));
-    const COLORREF beneath = GetPixel(WindowDc().get(), x, y);
-    overlay_.endCapture();
-    return beneath == CLR_INVALID ? 0xFFFFFFFFu : beneath;
+    const Point p{x, y};
+    uint32_t colour = 0xFFFFFFFFu;
+    return screenPixels(&p, 1, &colour) ? colour : 0xFFFFFFFFu;
 }
 
 namespace {
@@ -200,10 +192,10 @@ constexpr long long MaxProbeBoxPixels = 1LL << 18;
 
 }  // namespace
 
-void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* colours) {
+bool Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* colours) {
     const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     // The rectangle around the points that lie on a monitor; any other reads
-    // as GetPixel reads it there.
+    // as off the screen.
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     std::vector<char> shown(count, 0);
     for (size_t i = 0; i < count; ++i) {
@@ -216,63 +208,81 @@ void Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
         right = std::max(right, p.x + 1);
         bottom = std::max(bottom, p.y + 1);
     }
-    if (left >= right) return;
+    if (left >= right) return true;
+    // Marks on their way off there: the screen may show the sentinel.
+    if (overlay_.goingOffIn(RECT{left, top, right, bottom})) return false;
     const int w = right - left, h = bottom - top;
     const bool onePiece = static_cast<long long>(w) * h <= MaxProbeBoxPixels && probes_.atLeast(w, h);
-    if (onePiece) {
-        copyFromScreen(probes_.dc(), 0, 0, w, h, left, top);
-        GdiFlush();
-    }
+    bool sound = true, copied = false;
     for (size_t i = 0; i < count; ++i) {
         const Point p = points[i];
         if (!shown[i]) continue;
-        const uint32_t v =
-            onePiece ? probes_.bits()[static_cast<size_t>(p.y - top) * probes_.width() + (p.x - left)] : 0;
-        // A point that shows one of our colours where a mark may be is read
-        // again beneath the marks, as screenPixel reads it; the others are
-        // right as they stand, and no mark leaves the screen for them.
-        if (!onePiece || overlay_.showsMarkIn(p.x, p.y, &v, 1)) {
-            colours[i] = screenPixel(p.x, p.y);
+        // A point that shows one of our colours where a mark may be can only
+        // be read beneath the marks once they are off: the read is refused,
+        // and they are taken off around it. The others are right as they stand.
+        // Points farther apart than one copy are read one by one.
+        const int bx = onePiece ? left : p.x, by = onePiece ? top : p.y;
+        if (!copied || !onePiece) {
+            const int bw = onePiece ? w : 1, bh = onePiece ? h : 1;
+            if (!probes_.atLeast(bw, bh)) continue;
+            copyFromScreen(probes_.dc(), 0, 0, bw, bh, bx, by);
+            GdiFlush();
+            copied = true;
+        }
+        const uint32_t v = probes_.bits()[static_cast<size_t>(p.y - by) * probes_.width() + (p.x - bx)];
+        if (overlay_.showsMarkIn(p.x, p.y, &v, 1)) {
+            overlay_.takeOff(RECT{p.x, p.y, p.x + 1, p.y + 1});
+            sound = false;
             continue;
         }
         // The DIB holds 0x00RRGGBB; a colour is 0x00BBGGRR.
         colours[i] = swapRedBlue(v);
     }
+    if (sound) overlay_.readMade(RECT{left, top, right, bottom});
+    return sound;
 }
 
-void Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
+bool Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
     const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     if (w <= 0 || h <= 0) {
         into = Image();
-        return;
+        return true;
     }
     if (into.width != w || into.height != h) into = Image(w, h);
     if (!capture_.atLeast(w, h)) {
         std::fill(into.pixels.begin(), into.pixels.end(), 0u);
-        return;
+        return true;
     }
     // A window partly off the screen is captured as far as it is on it.
-    overlay_.capture(toRect(Box::at(left, top, w, h)), capture_.bits(), capture_.width(), [&] {
+    const bool sound = overlay_.capture(toRect(Box::at(left, top, w, h)), capture_.bits(), capture_.width(), [&] {
         copyFromScreen(capture_.dc(), 0, 0, w, h, left, top);
         GdiFlush();
     });
     takeCapture(into);
     if (loopTiming.inside) loopTiming.captureDone();
+    return sound;
 }
 
-void Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
+bool Win32Platform::captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) {
     const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     const int n = static_cast<int>(ys.size());
     if (width <= 0 || n == 0) {
         into = Image();
-        return;
+        return true;
     }
     if (into.width != width || into.height != n) into = Image(width, n);
     if (!capture_.atLeast(width, n)) {
         std::fill(into.pixels.begin(), into.pixels.end(), 0u);
-        return;
+        return true;
+    }
+    const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
+    const RECT span{left, *first, left + width, *last + 1};
+    // Marks on their way off there: the screen may show the sentinel.
+    if (overlay_.goingOffIn(span)) {
+        std::fill(into.pixels.begin(), into.pixels.end(), 0u);
+        return false;
     }
     const auto copyRows = [&] {
         // One screen context for all the rows: taking it is a trip to the
@@ -283,20 +293,18 @@ void Win32Platform::captureScreenRows(int left, int width, const std::vector<int
     };
     copyRows();
     // Only rows that show one of our colours where a mark may be on the screen
-    // need the marks taken off and a second read. After a shot the last aim's
-    // marks are cleared and the game has repainted where they were: taking
-    // marks off then would paint the old ones again for a moment.
+    // need the marks taken off: the read is refused, and asked again once
+    // they are off. After a shot the last aim's marks are cleared and the game
+    // has repainted where they were: taking marks off then would paint the
+    // old ones again for a moment.
     bool marked = false;
     for (int i = 0; i < n && !marked; ++i)
         marked = overlay_.showsMarkIn(left, ys[static_cast<size_t>(i)],
                                       capture_.bits() + static_cast<size_t>(i) * capture_.width(), width);
-    if (marked) {
-        const auto [first, last] = std::minmax_element(ys.begin(), ys.end());
-        overlay_.beginCapture(toRect(Box{left, *first, left + width, *last + 1}));
-        copyRows();
-        overlay_.endCapture();
-    }
+    if (marked) overlay_.takeOff(span);
+    else overlay_.readMade(span);
     takeCapture(into);
+    return !marked;
 }
 
 void Win32Platform::takeCapture(Image& into) const {
@@ -352,6 +360,11 @@ void Win32Platform::setTimer(TimerId id, bool enabled) {
 // --- overlay ---
 
 void Win32Platform::createOverlay() {
+    // Told from a look on the overlay's timer: the rules run again from the
+    // main window's queue, never inside the look.
+    overlay_.marksOffNotice([this] {
+        if (main_) PostMessageW(main_, WM_VELMORA_MARKS_OFF, 0, 0);
+    });
     overlay_.create();
     ++overlayChanges_;
 }
@@ -783,9 +796,10 @@ void Win32Platform::terminateProcess() {
         const int length = std::snprintf(line, sizeof line, "overlay captures meeting marks: kept=%llu read_again=%llu\r\n",
                                          overlay_.keptCaptures(), overlay_.cleanedCaptures());
         if (length > 0) appendToFile(loopTiming.path, line, std::min<int>(length, sizeof line - 1));
-        const int guard = std::snprintf(line, sizeof line, "overlay %s: probe paints=%llu guard sentinels=%llu guard waits=%llu\r\n",
+        // The guard never waits for the screen (its looks run between messages).
+        const int guard = std::snprintf(line, sizeof line, "overlay %s: probe paints=%llu guard sentinels=%llu guard waits=0 guard looks=%llu\r\n",
                                         describeCopies(overlay_.inCopies()), overlay_.probePaints(),
-                                        overlay_.guardSentinelPaints(), overlay_.guardWaits());
+                                        overlay_.guardSentinelPaints(), overlay_.guardLooks());
         if (guard > 0) appendToFile(loopTiming.path, line, std::min<int>(guard, sizeof line - 1));
     }
     loopTiming.report();
@@ -802,6 +816,7 @@ const char* messageName(UINT message) {
         case WM_VELMORA_MOUSE: return "WM_VELMORA_MOUSE";
         case WM_VELMORA_FILE_WRITTEN: return "WM_VELMORA_FILE_WRITTEN";
         case WM_VELMORA_FILE_READ: return "WM_VELMORA_FILE_READ";
+        case WM_VELMORA_MARKS_OFF: return "WM_VELMORA_MARKS_OFF";
         case WM_PAINT: return "WM_PAINT";
         case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
         case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";

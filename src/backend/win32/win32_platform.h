@@ -25,6 +25,9 @@ constexpr UINT WM_VELMORA_FILE_WRITTEN = WM_APP + 2;
 // What it posts when a read is done: lParam is a UserFileRead the receiver
 // takes over (and deletes).
 constexpr UINT WM_VELMORA_FILE_READ = WM_APP + 3;
+// Posted to the main window when marks of ours that a refused read met are off
+// the screen (App::onMarksOff).
+constexpr UINT WM_VELMORA_MARKS_OFF = WM_APP + 4;
 struct UserFileRead {
     uint64_t ticket = 0;
     bool read = false;
@@ -66,9 +69,9 @@ public:
     ProcessRights ownProcessRights() override;
     bool windowMinimised(WindowHandle w) override;
     uint32_t screenPixel(int x, int y) override;
-    void screenPixels(const Point* points, size_t count, uint32_t* colours) override;
-    void captureScreen(int left, int top, int w, int h, Image& into) override;
-    void captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
+    bool screenPixels(const Point* points, size_t count, uint32_t* colours) override;
+    bool captureScreen(int left, int top, int w, int h, Image& into) override;
+    bool captureScreenRows(int left, int width, const std::vector<int>& ys, Image& into) override;
     int displayBitsPerPixel() override;
     Point cursorPos() override;
     bool setCursorPos(int x, int y) override;

@@ -68,15 +68,16 @@ Box captureBoxFor(const AimSnapshot& aim, Point start) {
 
 Box captureBoxFor(const SharedState& state, Point start) { return captureBoxFor(factsOf(state), start); }
 
-void captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start) {
+bool captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start) {
     const Box box = captureBoxFor(aim, start);
-    ctx.platform.captureScreen(aim.window.x + box.left, aim.window.y + box.top, box.width(), box.height(),
-                               ctx.pictures.capture);
+    const bool sound = ctx.platform.captureScreen(aim.window.x + box.left, aim.window.y + box.top, box.width(),
+                                                  box.height(), ctx.pictures.capture);
     ctx.pictures.captureOrigin = Point{box.left, box.top};
     ctx.pictures.captureWindow = aim.window;
+    return sound;
 }
 
-void captureGameWindow(Context& ctx, Point start) { captureGameWindow(ctx, factsOf(ctx.state), start); }
+bool captureGameWindow(Context& ctx, Point start) { return captureGameWindow(ctx, factsOf(ctx.state), start); }
 
 bool matchesReference(Context& ctx, int px, int py) {
     const Pictures& p = ctx.pictures;
@@ -102,7 +103,11 @@ Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
     const int left = aim.window.x;
     const int top = aim.window.y;
     const Point start{screen.x - left, screen.y - top};
-    captureGameWindow(ctx, aim, start);
+    if (!captureGameWindow(ctx, aim, start)) {
+        // Our marks in the way: the aim runs again once they are off.
+        state.deferred.refused = true;
+        return screen;
+    }
 
     LocateInput in;
     in.box = &ctx.pictures.capture;

@@ -35,9 +35,10 @@ AimSnapshot aimSnapshotOf(const SharedState& state, const Pictures& pictures);
 // the locate can read, clipped to the capture area of the window.
 Box captureBoxFor(const AimSnapshot& aim, Point start);
 Box captureBoxFor(const SharedState& state, Point start);
-// Copies that box of the game window from the screen into the capture picture.
-void captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start);
-void captureGameWindow(Context& ctx, Point start);
+// Copies that box of the game window from the screen into the capture
+// picture; false when the copy was refused (Platform::captureScreen).
+bool captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start);
+bool captureGameWindow(Context& ctx, Point start);
 // Whether the capture and the reference agree at a screen position, in the
 // frame of the last capture.
 bool matchesReference(Context& ctx, int px, int py);
@@ -45,7 +46,8 @@ bool matchesReference(Context& ctx, int px, int py);
 // kind at a display scale (percent; the game's own size by default).
 bool radiusInBand(int kind, float r, int percent = 100);
 // Screen point in, screen point out; ballFound tells whether it is a ball
-// centre. Without a snapshot, one is taken of the state as it stands.
+// centre. Without a snapshot, one is taken of the state as it stands. A
+// refused capture sets deferred.refused and changes nothing else.
 Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen);
 Point locateBall(Context& ctx, Point screen);
 

@@ -69,14 +69,17 @@ Image sampleOf(const Image& whole, int height) {
 }
 
 // Copies the sample rows of one phase from the screen; true when they show
-// what they showed at the last whole copy.
-bool sampleUnchanged(Context& ctx, const TableLearning& learning, int width, int height, int phase) {
+// what they showed at the last whole copy. A refused copy sets `refused`.
+bool sampleUnchanged(Context& ctx, const TableLearning& learning, int width, int height, int phase, bool& refused) {
     if (learning.sample.width != width || learning.sample.height != SampleRows * SamplePhases) return false;
     const GameWindow& gw = ctx.state.gameWindow;
     std::vector<int> ys(SampleRows);
     for (int i = 0; i < SampleRows; ++i) ys[static_cast<size_t>(i)] = gw.top + sampleRowY(i * SamplePhases + phase, height);
     Image rows;
-    ctx.platform.captureScreenRows(gw.left, width, ys, rows);
+    if (!ctx.platform.captureScreenRows(gw.left, width, ys, rows)) {
+        refused = true;
+        return false;
+    }
     if (rows.width != width || rows.height != SampleRows) return false;
     for (int i = 0; i < SampleRows; ++i)
         if (!std::equal(rows.row(i), rows.row(i) + width, learning.sample.row(i * SamplePhases + phase))) return false;
@@ -299,6 +302,18 @@ bool learnFromScreen(Context& ctx) {
     TableLearning& learning = ctx.pictures.learning[kind];
     const GameWindow& gw = ctx.state.gameWindow;
     const int percent = ctx.pictures.scale[kind];
+    // A copy refused for our marks in the way (Platform::captureScreen): the
+    // step runs again, as it was, once they are off.
+    const int restedBefore = learning.restedSteps, quietBefore = learning.quietSteps,
+              changedBefore = learning.changedSteps;
+    bool refused = false;
+    const auto deferStep = [&] {
+        learning.restedSteps = restedBefore;
+        learning.quietSteps = quietBefore;
+        learning.changedSteps = changedBefore;
+        ctx.state.deferred.learning = true;
+        return false;
+    };
 
     // Rows that went round unchanged rest (learning.h): under Wine a read of
     // them is a dozen trips to the window server and the X server.
@@ -312,10 +327,11 @@ bool learnFromScreen(Context& ctx) {
     // showing it.
     const int phase = learning.quietSteps % SamplePhases;
     if (learning.model &&
-        sampleUnchanged(ctx, learning, learning.model->width(), learning.model->height(), phase)) {
+        sampleUnchanged(ctx, learning, learning.model->width(), learning.model->height(), phase, refused)) {
         ++learning.quietSteps;
         if (learning.pause == LearningPause::None || learning.quietSteps % QuietCopyEvery != 0) return false;
     }
+    if (refused) return deferStep();
     learning.quietSteps = 0;
     learning.restedSteps = 0;
 
@@ -342,7 +358,8 @@ bool learnFromScreen(Context& ctx) {
     TableLearner& model = *learning.model;
 
     // Only the picture's own rectangle: the rest of the window is never compared.
-    ctx.platform.captureScreen(gw.left, gw.top, model.width(), model.height(), ctx.pictures.learningCapture);
+    if (!ctx.platform.captureScreen(gw.left, gw.top, model.width(), model.height(), ctx.pictures.learningCapture))
+        return deferStep();
     learning.sample = sampleOf(ctx.pictures.learningCapture, model.height());
     // The window moved, or the game changed its layout, since the tick looked:
     // the copy is not the recognised table in its place.

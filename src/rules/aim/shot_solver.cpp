@@ -156,7 +156,7 @@ void saveAimPoint(Context& ctx) {
 
 void aimAtCursor(Context& ctx) { aimAtCursor(ctx, GamePresence::Unchecked); }
 
-bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
+bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor, DeferredReads::Aim trigger) {
     SharedState& state = ctx.state;
     // A trigger that arrives while a locate yields is dropped: the locate owns
     // the capture and markRadius until it returns.
@@ -173,8 +173,22 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     Platform& platform = ctx.platform;
     const uint64_t started = platform.nowMicroseconds();
     const Point pointed = cursor != nullptr ? *cursor : platform.cursorPos();
+    // This aim supersedes one that waits for our marks to go off; a copy it
+    // finds refused leaves everything as it was, and it waits in its place.
+    DeferredReads& deferred = state.deferred;
+    deferred.aim = DeferredReads::Aim::None;
+    deferred.refused = false;
+    const auto deferAim = [&] {
+        deferred.refused = false;
+        deferred.aim = trigger;
+        deferred.at = pointed;
+        return true;
+    };
+    const bool ballFoundBefore = state.ballFound;
+    const float radiusBefore = state.markRadius;
     const AimSnapshot snapshot = aimSnapshotOf(state, ctx.pictures);
     const Point centre = locateBall(ctx, snapshot, pointed);
+    if (deferred.refused) return deferAim();
     AimRecord record;
     record.pointedX = pointed.x;
     record.pointedY = pointed.y;
@@ -190,6 +204,7 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
 
     const AimSettings settings = readAimSettings(ctx.ui);
     AimState& aim = state.aim;
+    const AimState aimBefore = aim;
     const int tx = centre.x - state.gameWindow.left;
     const int ty = centre.y - state.gameWindow.top;
     aim.prevTargetX = aim.targetX;
@@ -198,10 +213,19 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     aim.targetY = ty;
     aim.aimActive = true;
     // The whole table, only while a whole-table choice wants it.
-    if (settings.anyTableOption())
+    if (settings.anyTableOption()) {
+        const TableBalls ballsBefore = state.balls;
         scanTable(ctx, snapshot, tx, ty);
-    else
+        if (deferred.refused) {
+            aim = aimBefore;
+            state.balls = ballsBefore;
+            state.ballFound = ballFoundBefore;
+            state.markRadius = radiusBefore;
+            return deferAim();
+        }
+    } else {
         state.balls.scanned = false;
+    }
 
     const AimPlan plan = planAim(shotInputOf(state, snapshot.facts.clothInset, settings));
     takePlan(aim, plan);
@@ -236,6 +260,8 @@ void resetAim(Context& ctx) {
     g.pocketY[0] = aim.savedAimY;
     ctx.platform.clearOverlay();
     aim.aimActive = false;
+    // An aim waiting for our marks to go off would come after the shot.
+    ctx.state.deferred.aim = DeferredReads::Aim::None;
 }
 
 void aimTrackingTick(Context& ctx) {

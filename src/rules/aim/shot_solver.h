@@ -21,8 +21,11 @@ void aimAtCursor(Context& ctx);
 enum class GamePresence { Unchecked, Checked };
 // The aim action for a caller that may have checked the game window already;
 // true when the game window was found present (whether or not a ball was).
-// `cursor`, when given, is where the caller has just read the cursor.
-bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor = nullptr);
+// `cursor`, when given, is where the caller has just read the cursor. An aim
+// whose copy of the screen is refused changes nothing and waits in
+// state.deferred as `trigger` until the marks in the way are off.
+bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor = nullptr,
+                 DeferredReads::Aim trigger = DeferredReads::Aim::Tick);
 void resetAim(Context& ctx);
 // Does nothing once the game window has closed.
 void placeCursorOnAim(Context& ctx);

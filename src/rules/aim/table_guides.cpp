@@ -25,7 +25,12 @@ void scanTable(Context& ctx, const AimSnapshot& aim, int tx, int ty) {
     const Image* capture = &ctx.pictures.capture;
     if (capture->width < reference.width || capture->height < reference.height) {
         const GameWindow& gw = state.gameWindow;
-        ctx.platform.captureScreen(gw.left, gw.top, reference.width, reference.height, ctx.pictures.tableCapture);
+        if (!ctx.platform.captureScreen(gw.left, gw.top, reference.width, reference.height,
+                                        ctx.pictures.tableCapture)) {
+            // Our marks in the way: the aim runs again once they are off.
+            state.deferred.refused = true;
+            return;
+        }
         capture = &ctx.pictures.tableCapture;
     }
 

@@ -60,14 +60,21 @@ void releaseHotkeys(Context& ctx) {
     }
 }
 
-void onHotkey(Context& ctx, int id) {
+namespace {
+
+void onHotkeyAt(Context& ctx, int id, const Point* cursor) {
     // The system sends hotkey messages of its own (negative ids for the
     // print-screen keys); only ours act.
     if (id < 1 || id > HotkeyCount) return;
 
     SharedState& s = ctx.state;
     bool present = false;  // the game window was just seen on the desktop
-    if (id == KeyAim && ctx.ui.triggerMode() == TriggerHotkey) present = aimAtCursor(ctx, GamePresence::Unchecked);
+    if (id == KeyAim && ctx.ui.triggerMode() == TriggerHotkey) {
+        s.deferred.aim = DeferredReads::Aim::None;
+        present = aimAtCursor(ctx, GamePresence::Unchecked, cursor, DeferredReads::Aim::Hotkey);
+        // Its copy refused: the rest of the key's work comes with the aim.
+        if (s.deferred.aim == DeferredReads::Aim::Hotkey) return;
+    }
     if (id == KeyShowHide) {
         ctx.ui.setVisible(s.f9Toggle);
         s.f9Toggle = !s.f9Toggle;
@@ -94,5 +101,11 @@ void onHotkey(Context& ctx, int id) {
     drawChosenPocketLine(ctx);
     placeCursorOnPresentGame(ctx);
 }
+
+}  // namespace
+
+void onHotkey(Context& ctx, int id) { onHotkeyAt(ctx, id, nullptr); }
+
+void resumeAimKey(Context& ctx, Point cursor) { onHotkeyAt(ctx, KeyAim, &cursor); }
 
 }  // namespace velmora

@@ -14,5 +14,8 @@ void registerHotkey(Context& ctx, int id, int virtualKey);
 void releaseHotkeys(Context& ctx);
 // What a hotkey does; the main window hands over every hotkey message it gets.
 void onHotkey(Context& ctx, int id);
+// F2 again, its aim at `cursor`: an F2 whose aim waited for our marks to go
+// off, at the point where the cursor was at the key.
+void resumeAimKey(Context& ctx, Point cursor);
 
 }  // namespace velmora

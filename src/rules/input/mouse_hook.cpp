@@ -14,7 +14,7 @@ void onMouseEvent(Context& ctx, uint32_t message, Point at) {
     // without saving. The locate starts where the button was released, not
     // where the cursor has got to by the time the event is handled.
     if (message == MouseRightUp && ctx.ui.triggerMode() == TriggerRightButton && !ctx.state.aim.aimActive)
-        aimAtCursor(ctx, GamePresence::Unchecked, &at);
+        aimAtCursor(ctx, GamePresence::Unchecked, &at, DeferredReads::Aim::Mouse);
 }
 
 }  // namespace velmora

@@ -197,7 +197,8 @@ std::vector<ReportFile> diagnosticsFiles(Context& ctx) {
     const GameWindow& gw = ctx.state.gameWindow;
     const TableKind kind = ctx.state.currentKind;
     if (gw.processId != 0 && gw.width > 0 && gw.height > 0) {
-        // As the locator sees it: the screen copy takes our marks off.
+        // As the locator sees it, beneath our marks; where they could not be
+        // seen beneath without a wait (the copy refused), with them.
         Image window;
         ctx.platform.captureScreen(gw.left, gw.top, gw.width, gw.height, window);
         files.push_back({ReportWindowFile, encodeBmp24(window)});

@@ -42,7 +42,8 @@ struct Probes {
     uint32_t kind, poolConfirm, titleBar;
 };
 
-Probes readProbes(Context& ctx) {
+// False when the read was refused for our marks in the way.
+bool readProbes(Context& ctx, Probes& probes) {
     const GameWindow& gw = ctx.state.gameWindow;
     const ProbePoint own[3] = {KindProbe, PoolEnlargedProbe, TitleBarProbe};
     Point points[3];
@@ -51,8 +52,9 @@ Probes readProbes(Context& ctx) {
         points[i] = Point{gw.left + p.x, gw.top + p.y};
     }
     uint32_t colours[3] = {};
-    ctx.platform.screenPixels(points, 3, colours);
-    return Probes{colours[0], colours[1], colours[2]};
+    const bool sound = ctx.platform.screenPixels(points, 3, colours);
+    probes = Probes{colours[0], colours[1], colours[2]};
+    return sound;
 }
 
 }  // namespace
@@ -60,7 +62,10 @@ Probes readProbes(Context& ctx) {
 void classifyTable(Context& ctx) {
     // Only a branch that recognises the layout at this tick sets it again.
     ctx.state.kindRecognised = false;
-    const Probes probes = readProbes(ctx);
+    Probes probes{};
+    // Our marks over a probe point: the layout stays as it was, not
+    // recognised at this tick (learning skips it); the next tick reads again.
+    if (!readProbes(ctx, probes)) return;
     const uint32_t c = probes.kind;
     switch (c) {
         case ColourSnookerOriginal:

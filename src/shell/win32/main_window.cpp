@@ -576,6 +576,11 @@ LRESULT MainWindow::onMain(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (events_.fileWritten) events_.fileWritten(static_cast<uint64_t>(wParam), lParam != 0);
             });
             return 0;
+        case WM_VELMORA_MARKS_OFF:
+            run([&] {
+                if (events_.marksOff) events_.marksOff();
+            });
+            return 0;
         case WM_VELMORA_FILE_READ: {
             // Ours from here, whatever the handler does.
             const std::unique_ptr<UserFileRead> result(reinterpret_cast<UserFileRead*>(lParam));

@@ -32,7 +32,7 @@
 
 #include "platform/overlay_copies.h"
 
-namespace velmora::win32 {
+namespace velmora {
 
 // Pixels around a mark that are kept with it, and the neighbourhood (a square
 // of this radius) whose witnesses vouch for it.
@@ -217,4 +217,4 @@ inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capt
     return shownPixels;
 }
 
-}  // namespace velmora::win32
+}  // namespace velmora
