@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/box.h"
 #include "platform/overlay_copies.h"
 
 namespace velmora {
@@ -57,10 +58,6 @@ struct BeneathLayers {
     // count as ours at that pixel (a white game pixel is not a mark where no
     // white mark was painted).
     const MarkColours* colours = nullptr;
-};
-
-struct BeneathBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 namespace beneath_detail {
@@ -99,7 +96,7 @@ inline void forgetAround(const BeneathLayers& l, int x, int y, uint32_t stamp) {
         }
 }
 
-inline BeneathBox clip(const BeneathLayers& l, BeneathBox b) {
+inline Box clip(const BeneathLayers& l, Box b) {
     b.left = std::max(b.left, 0);
     b.top = std::max(b.top, 0);
     b.right = std::min(b.right, l.width);
@@ -122,10 +119,10 @@ inline BeneathBox clip(const BeneathLayers& l, BeneathBox b) {
 // `fresh` says the screen is known to show no mark anywhere in `box` (it was
 // just seen clean): then every pixel not shown is kept anew. Without `screen`,
 // mark pixels are shown with nothing kept (stamp 0).
-inline void recordBeneath(const BeneathLayers& l, BeneathBox box, const uint32_t* screen, int stride, uint32_t stamp,
+inline void recordBeneath(const BeneathLayers& l, Box box, const uint32_t* screen, int stride, uint32_t stamp,
                           bool fresh = false) {
     using namespace beneath_detail;
-    const BeneathBox b = clip(l, box);
+    const Box b = clip(l, box);
     if (b.right <= b.left || b.bottom <= b.top) return;
     const size_t w = static_cast<size_t>(l.width);
     if (screen) {
@@ -133,7 +130,7 @@ inline void recordBeneath(const BeneathLayers& l, BeneathBox box, const uint32_t
         // mark (they are thin lines), not searched for from each pixel.
         const int bw = b.right - b.left, bh = b.bottom - b.top;
         std::vector<uint8_t> ringed(static_cast<size_t>(bw) * bh, 0);
-        const BeneathBox around = clip(l, {b.left - BeneathRing, b.top - BeneathRing, b.right + BeneathRing,
+        const Box around = clip(l, {b.left - BeneathRing, b.top - BeneathRing, b.right + BeneathRing,
                                            b.bottom + BeneathRing});
         for (int y = around.top; y < around.bottom; ++y)
             for (int x = around.left; x < around.right; ++x) {
@@ -179,9 +176,9 @@ inline void recordBeneath(const BeneathLayers& l, BeneathBox box, const uint32_t
 // every witness still shows what was kept, the kept pixels replace those shown
 // ones and the result is how many were put in (0: none to put in). Otherwise
 // `capture` is left as it was and the result is -1.
-inline int restoreBeneath(const BeneathLayers& l, BeneathBox box, uint32_t* capture, int stride) {
+inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, int stride) {
     using namespace beneath_detail;
-    const BeneathBox b = clip(l, box);
+    const Box b = clip(l, box);
     const size_t w = static_cast<size_t>(l.width);
     const auto at = [&](int x, int y) -> uint32_t& {
         return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];

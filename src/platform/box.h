@@ -32,6 +32,15 @@ struct Box {
         return Box{left > o.left ? left : o.left, top > o.top ? top : o.top, right < o.right ? right : o.right,
                    bottom < o.bottom ? bottom : o.bottom};
     }
+    // The box itself, or the box of no pixels at the origin when it is empty.
+    constexpr Box orNone() const { return empty() ? Box{} : *this; }
+    // The smallest box holding both (an empty one adds nothing).
+    constexpr Box unitedWith(const Box& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return Box{left < o.left ? left : o.left, top < o.top ? top : o.top, right > o.right ? right : o.right,
+                   bottom > o.bottom ? bottom : o.bottom};
+    }
     constexpr bool operator==(const Box& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
     }

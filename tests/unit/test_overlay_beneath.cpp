@@ -37,13 +37,13 @@ struct Desk {
         return BeneathLayers{W, H, surface.data(), Key, shown.data(), beneath.data(), stamp.data(), Ours, 3};
     }
     uint32_t screenAt(int x, int y) const { return glass[y * W + x] ? glass[y * W + x] : game[y * W + x]; }
-    std::vector<uint32_t> copy(BeneathBox b) const {
+    std::vector<uint32_t> copy(Box b) const {
         std::vector<uint32_t> out;
         for (int y = b.top; y < b.bottom; ++y)
             for (int x = b.left; x < b.right; ++x) out.push_back(screenAt(x, y) | 0xFF000000u);  // top byte ignored
         return out;
     }
-    std::vector<uint32_t> gameIn(BeneathBox b) const {
+    std::vector<uint32_t> gameIn(Box b) const {
         std::vector<uint32_t> out;
         for (int y = b.top; y < b.bottom; ++y)
             for (int x = b.left; x < b.right; ++x) out.push_back(game[y * W + x]);
@@ -57,7 +57,7 @@ struct Desk {
     }
     void clear() { std::fill(surface.begin(), surface.end(), Key); }
     // The overlay's paint of box: what lies beneath is kept, then the marks show.
-    void paint(BeneathBox b = {0, 0, W, H}, uint32_t stamp = 0) {
+    void paint(Box b = {0, 0, W, H}, uint32_t stamp = 0) {
         const std::vector<uint32_t> screen = copy(b);
         recordBeneath(layers(), b, screen.data(), b.right - b.left, stamp ? stamp : ++lastStamp);
         for (int y = b.top; y < b.bottom; ++y)
@@ -66,7 +66,7 @@ struct Desk {
     }
     // The slow read of box: the marks taken off, the game repaints, a copy
     // is kept afresh, the marks come back.
-    void readClean(BeneathBox b) {
+    void readClean(Box b) {
         for (int y = b.top; y < b.bottom; ++y)
             for (int x = b.left; x < b.right; ++x) shown[y * W + x] = 0, glass[y * W + x] = 0;
         const std::vector<uint32_t> clean = copy(b);
@@ -97,12 +97,12 @@ void drawAim(Desk& d, int dx = 0) {
 struct Case {
     std::string name;
     void (*between)(Desk&);  // after the first aim's marks reached the screen
-    BeneathBox box;
+    Box box;
     bool restored;
 };
 
 TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
-    const BeneathBox whole{0, 0, W, H};
+    const Box whole{0, 0, W, H};
     const std::vector<Case> cases = {
         {"nothing changed", [](Desk&) {}, whole, true},
         {"the next aim draws the same marks, painted again",
@@ -130,7 +130,7 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
          },
          whole, true},
         {"a change far from every mark", [](Desk& d) { d.gameRect(40, 32, 46, 38, 0xFFFFFF); }, whole, true},
-        {"a box holding part of the marks", [](Desk&) {}, BeneathBox{5, 5, 20, 30}, true},
+        {"a box holding part of the marks", [](Desk&) {}, Box{5, 5, 20, 30}, true},
         {"a ball moved under a mark", [](Desk& d) { d.gameRect(26, 20, 34, 28, 0xFFFFFF); }, whole, false},
         {"an aiming line appears across a mark",
          [](Desk& d) { d.gameRect(20, 5, 21, 35, 0xE0E0E0); },
@@ -149,15 +149,15 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
         {"a ball moves in beside an old mark, a box next to it read clean",
          [](Desk& d) {
              d.gameRect(11, 16, 13, 21, 0xFFFFFF);  // within the ring of the old left side, right of it
-             d.readClean(BeneathBox{11, 0, W, H});   // keeps the ball's pixels anew there
+             d.readClean(Box{11, 0, W, H});   // keeps the ball's pixels anew there
          },
          whole, false},
-        {"the box is one mark column wide: too few witnesses", [](Desk&) {}, BeneathBox{10, 12, 11, 16}, false},
+        {"the box is one mark column wide: too few witnesses", [](Desk&) {}, Box{10, 12, 11, 16}, false},
         {"marks shown with nothing kept beneath",
          [](Desk& d) {
              d.clear();
              drawAim(d, 5);
-             recordBeneath(d.layers(), BeneathBox{0, 0, W, H}, nullptr, 0, 0);
+             recordBeneath(d.layers(), Box{0, 0, W, H}, nullptr, 0, 0);
              for (int i = 0; i < W * H; ++i)
                  if (d.surface[i] != Key) d.glass[i] = d.surface[i];
          },

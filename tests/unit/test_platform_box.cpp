@@ -46,5 +46,16 @@ TEST(Box, ClippedAwayOrInvertedHoldsNothing) {
     }
 }
 
+TEST(Box, UnitedHoldsBothAndAnEmptyBoxAddsNothing) {
+    const Box a{10, 20, 13, 22}, b{30, 5, 31, 21};
+    EXPECT_EQ(a.unitedWith(b), (Box{10, 5, 31, 22}));
+    EXPECT_EQ(b.unitedWith(a), a.unitedWith(b));
+    // An empty box, even one far away or inverted, does not stretch the other.
+    EXPECT_EQ(a.unitedWith(Box{500, 500, 500, 900}), a);
+    EXPECT_EQ((Box{900, 10, 800, 20}).unitedWith(a), a);
+    EXPECT_EQ((Box{900, 10, 800, 20}).orNone(), Box{});
+    EXPECT_EQ(a.orNone(), a);
+}
+
 }  // namespace
 }  // namespace velmora

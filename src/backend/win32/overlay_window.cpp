@@ -56,6 +56,7 @@
 #include "model/colours.h"
 #include "platform/control_ids.h"
 #include "backend/win32/handles.h"
+#include "backend/win32/rect.h"
 #include "backend/win32/screen_copy.h"
 #include "backend/win32/timing.h"
 
@@ -98,21 +99,10 @@ constexpr int LinePieceLength = 24;
 
 int roundHalfEven(float v) { return static_cast<int>(std::nearbyint(v)); }
 
-bool emptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-RECT intersect(const RECT& a, const RECT& b) {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (emptyRect(r)) r = RECT{0, 0, 0, 0};
-    return r;
-}
-
-RECT unite(const RECT& a, const RECT& b) {
-    if (emptyRect(a)) return b;
-    if (emptyRect(b)) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
+// The window's boxes are RECTs for the desktop's calls; their arithmetic is Box's.
+bool emptyRect(const RECT& r) { return boxOf(r).empty(); }
+RECT intersect(const RECT& a, const RECT& b) { return toRect(boxOf(a).clippedTo(boxOf(b)).orNone()); }
+RECT unite(const RECT& a, const RECT& b) { return toRect(boxOf(a).unitedWith(boxOf(b))); }
 
 // Scratch surfaces of the capture guard: what we present, what the screen shows.
 DibSurface& presentScratch() {
@@ -254,7 +244,7 @@ void OverlayWindow::answerKnown(OverlayInCopies before) {
     if (copies_.guarded() && visible_ && bits_) {
         noteShown(RECT{0, 0, width_, height_});
         GdiFlush();
-        recordBeneath(beneathLayers(), BeneathBox{0, 0, width_, height_}, nullptr, 0, 0);
+        recordBeneath(beneathLayers(), Box{0, 0, width_, height_}, nullptr, 0, 0);
     }
 }
 
@@ -497,7 +487,7 @@ void OverlayWindow::place(int left, int top, int width, int height) {
     lastCaptureStamp_ = 0;
     if (copies_.guarded() && visible_ && bits_) {
         GdiFlush();
-        recordBeneath(beneathLayers(), BeneathBox{0, 0, width_, height_}, nullptr, 0, 0);
+        recordBeneath(beneathLayers(), Box{0, 0, width_, height_}, nullptr, 0, 0);
     }
     invalidate(RECT{0, 0, width_, height_});
 }
@@ -532,7 +522,7 @@ void OverlayWindow::paint() {
                 const RECT box = intersect(r, pendingBox);
                 if (emptyRect(box) || !newMarkIn(box)) continue;
                 if (screenUnknown && !emptyRect(intersect(box, offBox))) {
-                    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, nullptr, 0, 0);
+                    recordBeneath(beneathLayers(), boxOf(box), nullptr, 0, 0);
                     continue;
                 }
                 // Inside the last capture's box, what it read will do: the
@@ -541,7 +531,7 @@ void OverlayWindow::paint() {
                 if (lastCaptureStamp_ != 0 && box.left >= c.left && box.top >= c.top && box.right <= c.right &&
                     box.bottom <= c.bottom) {
                     const int stride = c.right - c.left;
-                    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom},
+                    recordBeneath(beneathLayers(), boxOf(box),
                                   lastCapture_.data() + static_cast<size_t>(box.top - c.top) * stride + (box.left - c.left),
                                   stride, lastCaptureStamp_);
                 } else {
@@ -559,7 +549,7 @@ void OverlayWindow::paint() {
             // The marks of the box not drawn anew go back on the screen with
             // nothing kept beneath them (what was, went with them).
             GdiFlush();
-            recordBeneath(beneathLayers(), BeneathBox{offBox.left, offBox.top, offBox.right, offBox.bottom}, nullptr, 0, 0);
+            recordBeneath(beneathLayers(), boxOf(offBox), nullptr, 0, 0);
         }
         BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
         if (takingOffThen != TakeOff::None) noteShown(offBox);
@@ -591,12 +581,12 @@ void OverlayWindow::recordUnderPaint(const RECT& box, uint32_t stamp) {
     DibSurface& screen = screenScratch();
     GdiFlush();
     if (!screen.atLeast(w, h)) {
-        recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, nullptr, 0, 0);
+        recordBeneath(beneathLayers(), boxOf(box), nullptr, 0, 0);
         return;
     }
     copyFromScreen(screen.dc(), 0, 0, w, h, left_ + box.left, top_ + box.top);
     GdiFlush();
-    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, screen.bits(),
+    recordBeneath(beneathLayers(), boxOf(box), screen.bits(),
                   screen.width(), stamp);
 }
 
@@ -630,7 +620,7 @@ bool OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
         readMade(screen);
         return true;
     }
-    const BeneathBox box{over.left, over.top, over.right, over.bottom};
+    const Box box = boxOf(over);
     // Marks on their way off, not off yet: the screen there shows the
     // sentinel, or stale marks; the read waits for its turn.
     const RECT offPart = intersect(over, takeOffBox_);
@@ -647,7 +637,7 @@ bool OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
         // The marks were off there: what the read saw lies beneath them.
         const uint32_t cleanStamp = nextStamp();
         if (takeOffSeen_) {
-            recordBeneath(beneathLayers(), BeneathBox{offPart.left, offPart.top, offPart.right, offPart.bottom},
+            recordBeneath(beneathLayers(), boxOf(offPart),
                           at + static_cast<ptrdiff_t>(offPart.top - over.top) * stride + (offPart.left - over.left),
                           stride, cleanStamp, true);
             keepCapture(over, at, stride, cleanStamp);
@@ -804,7 +794,7 @@ void OverlayWindow::putBack() {
     if (was == TakeOff::None) return;
     const RECT box = takeOffBox_;
     GdiFlush();
-    recordBeneath(beneathLayers(), BeneathBox{box.left, box.top, box.right, box.bottom}, nullptr, 0, 0);
+    recordBeneath(beneathLayers(), boxOf(box), nullptr, 0, 0);
     presentRect(box, nullptr, 0);
     noteShown(box);
     if (was != TakeOff::Off && marksOff_) marksOff_();
