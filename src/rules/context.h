@@ -71,6 +71,11 @@ struct Pictures {
     std::array<std::string, 5> suppliedFile;  // which file `supplied` came from (tableK.bmp or tableK.png)
     Image learningCapture;                  // the learner's own copy, never PicT
     Image tableCapture;  // the whole-table scan's own copy, when PicT holds less than the window
+    // Set by an aim that scans the whole table, for its locate: PicT is then a
+    // copy of the whole table picture's rectangle of the window, which the
+    // locate reads as it reads its box and the scan reads after it, so that
+    // the aim copies the screen once (a copy is a trip to the window server).
+    bool wholeTableCapture = false;
     std::array<TableLearning, 5> learning;  // per kind; [0] unused
 };
 

@@ -49,7 +49,12 @@ PixelBox captureBoxFor(const SharedState& state, Point start) {
 
 void captureGameWindow(Context& ctx, Point start) {
     const GameWindow& gw = ctx.state.gameWindow;
-    const PixelBox box = captureBoxFor(ctx.state, start);
+    PixelBox box = captureBoxFor(ctx.state, start);
+    if (ctx.pictures.wholeTableCapture) {
+        const Image& whole = referenceOf(ctx, ctx.state.currentKind);
+        box = PixelBox{0, 0, std::min(whole.width, static_cast<int>(ctx.state.captureWidth)),
+                       std::min(whole.height, static_cast<int>(ctx.state.captureHeight))};
+    }
     ctx.platform.captureScreen(gw.left + box.left, gw.top + box.top, box.width(), box.height(),
                                ctx.pictures.capture);
     ctx.pictures.captureOrigin = Point{box.left, box.top};

@@ -9,7 +9,9 @@ namespace velmora {
 // The window-relative box a locate from window-relative `start` captures: what
 // the locate can read, clipped to the capture area of the window.
 PixelBox captureBoxFor(const SharedState& state, Point start);
-// Copies that box of the game window from the screen into the capture picture.
+// Copies that box of the game window from the screen into the capture picture
+// (or, while Pictures::wholeTableCapture is set, the table picture's whole
+// rectangle, clipped alike).
 void captureGameWindow(Context& ctx, Point start);
 // Whether the capture and the reference agree at a screen position, in the
 // frame of the last capture.

@@ -151,7 +151,12 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
     const uint32_t game = state.gameWindow.processId;
     const uint64_t started = ctx.platform.nowMicroseconds();
     const Point pointed = cursor != nullptr ? *cursor : ctx.platform.cursorPos();
+    // With a whole-table choice on, the locate copies the whole table and the
+    // scan reads that copy: one trip to the screen, not two.
+    const AimSettings settings = readAimSettings(ctx.ui);
+    ctx.pictures.wholeTableCapture = settings.anyTableOption();
     const Point centre = locateBall(ctx, pointed);
+    ctx.pictures.wholeTableCapture = false;
     AimRecord record;
     record.pointedX = pointed.x;
     record.pointedY = pointed.y;
@@ -165,7 +170,6 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor) {
         return !state.ballFound && stillThere;
     }
 
-    const AimSettings settings = readAimSettings(ctx.ui);
     AimState& aim = state.aim;
     const int tx = centre.x - state.gameWindow.left;
     const int ty = centre.y - state.gameWindow.top;

@@ -18,11 +18,15 @@ void scanTable(Context& ctx, int tx, int ty) {
     const uint32_t cueColour = kindFacts(kind).cueBallColour;
     const Image& reference = ctx.pictures.reference[static_cast<size_t>(kind)];
 
-    // The locate's own copy serves when it is of the whole window; otherwise
-    // (a copy of less) the scan takes one of the whole window.
-    const Image* capture = &ctx.pictures.capture;
-    if (capture->width < reference.width || capture->height < reference.height) {
-        const GameWindow& gw = state.gameWindow;
+    // The locate's own copy serves when it is of the whole table, taken at
+    // this aim with the window where it is now (Pictures::wholeTableCapture);
+    // otherwise (a copy of less, or the window moved while the locate let
+    // other messages run) the scan takes one of the whole table.
+    const Pictures& pictures = ctx.pictures;
+    const GameWindow& gw = state.gameWindow;
+    const Image* capture = &pictures.capture;
+    if (capture->width < reference.width || capture->height < reference.height || pictures.captureOrigin.x != 0 ||
+        pictures.captureOrigin.y != 0 || pictures.captureWindow.x != gw.left || pictures.captureWindow.y != gw.top) {
         ctx.platform.captureScreen(gw.left, gw.top, reference.width, reference.height, ctx.pictures.tableCapture);
         capture = &ctx.pictures.tableCapture;
     }
