@@ -33,9 +33,13 @@
 //                      the message loop paints them
 //   aim, every whole-table choice   the same with every whole-table choice on
 //                      (each aim finds every ball of the table), without and
-//                      with the marks of the last aim on the screen
+//                      with the marks of the last aim on the screen; and its
+//                      split: the locate's copy of the whole table (which the
+//                      scan reads too), before and after it, and of what
+//                      follows it the locate's yields and the cursor's move
 //   table copy, table scan   what that adds, alone: captureScreen of the
-//                      table picture's rectangle of the window; scanTable
+//                      table picture's rectangle of the window; scanTable on
+//                      the copy the last aim left (it takes none of its own)
 //   sample rows        captureScreenRows of 8 and of 32 rows of the table, as
 //                      learning reads them: what showing that an older copy
 //                      still holds would cost
@@ -81,6 +85,7 @@ namespace {
 struct TimedPlatform : Win32Platform {
     using Win32Platform::Win32Platform;
     double cursorAt = 0.0;
+    double cursorCall = 0.0;  // the SetCursorPos that put it there
     // The start and the end of each screen copy since cursorAt was last reset.
     std::vector<std::pair<double, double>> copies;
     void captureScreen(int left, int top, int w, int h, Image& into) override {
@@ -88,9 +93,21 @@ struct TimedPlatform : Win32Platform {
         Win32Platform::captureScreen(left, top, w, h, into);
         if (cursorAt == 0.0) copies.emplace_back(t0, nowUs());
     }
+    // Time spent in yields since cursorAt was last reset, until the cursor.
+    double yielding = 0.0;
+    bool yield() override {
+        const double t0 = nowUs();
+        const bool ran = Win32Platform::yield();
+        if (cursorAt == 0.0) yielding += nowUs() - t0;
+        return ran;
+    }
     bool setCursorPos(int x, int y) override {
+        const double t0 = nowUs();
         const bool placed = Win32Platform::setCursorPos(x, y);
-        if (cursorAt == 0.0) cursorAt = nowUs();
+        if (cursorAt == 0.0) {
+            cursorAt = nowUs();
+            cursorCall = cursorAt - t0;
+        }
         return placed;
     }
 };
@@ -261,11 +278,12 @@ int wmain(int argc, wchar_t** argv) {
     onTrigger = [&] { aimAtCursor(ctx); };
 
     ui.guides = false;
-    Row split[5] = {{"    dispatch to the box copy", {}},
-                    {"    the box copy", {}},
-                    {"    box copy to the table copy", {}},
-                    {"    the table copy", {}},
-                    {"    table copy to the cursor", {}}};
+    Row tableSplit[5] = {{"    dispatch to the table copy", {}},
+                         {"    the table copy", {}},
+                         {"    table copy to the cursor", {}},
+                         {"      of which: yields of the locate", {}},
+                         {"      of which: the cursor put (SetCursorPos)", {}}};
+    Row* split = nullptr;
     Row plainToCursor{"  of which: to the cursor on the aim point", {}};
     const auto aimOnce = [&](Row& toCursor) {
         return [&] {
@@ -276,6 +294,7 @@ int wmain(int argc, wchar_t** argv) {
             SetCursorPos(onBall.x, onBall.y);
             platform.cursorAt = 0.0;
             platform.copies.clear();
+            platform.yielding = 0.0;
             PostMessageW(trigger, WM_APP, 0, 0);
             MSG msg;
             GetMessageW(&msg, trigger, WM_APP, WM_APP);
@@ -284,15 +303,15 @@ int wmain(int argc, wchar_t** argv) {
             // Only aims that found the ball and put the cursor on its point.
             if (platform.cursorAt > 0.0) {
                 toCursor.us.push_back(platform.cursorAt - t0);
-                // The split of an aim that copied the box and then the table.
-                if (platform.copies.size() == 2) {
-                    const auto& box = platform.copies[0];
-                    const auto& table = platform.copies[1];
-                    split[0].us.push_back(box.first - t0);
-                    split[1].us.push_back(box.second - box.first);
-                    split[2].us.push_back(table.first - box.second);
-                    split[3].us.push_back(table.second - table.first);
-                    split[4].us.push_back(platform.cursorAt - table.second);
+                // The split of a whole-table aim: its one copy of the table
+                // (which the locate and the scan both read).
+                if (split != nullptr && platform.copies.size() == 1) {
+                    const auto& copy = platform.copies[0];
+                    split[0].us.push_back(copy.first - t0);
+                    split[1].us.push_back(copy.second - copy.first);
+                    split[2].us.push_back(platform.cursorAt - copy.second);
+                    split[3].us.push_back(platform.yielding);
+                    split[4].us.push_back(platform.cursorCall);
                 }
             }
         };
@@ -409,10 +428,11 @@ int wmain(int argc, wchar_t** argv) {
     // put the cursor; each timed here in the same run.
     ui.guides = false;
     for (bool& on : ui.table) on = true;
+    split = tableSplit;
     Row tableToCursor{"  of which: to the cursor on the aim point", {}};
     rows.push_back(timeIt("aim, every whole-table choice, no marks", reps, aimOnce(tableToCursor)));
     rows.push_back(tableToCursor);
-    for (Row& r : split) {
+    for (Row& r : tableSplit) {
         rows.push_back(r);
         r.us.clear();
     }
@@ -422,7 +442,7 @@ int wmain(int argc, wchar_t** argv) {
     Row tableMarkedToCursor{"  of which: to the cursor on the aim point", {}};
     rows.push_back(timeIt("aim, every whole-table choice, marks", reps, pump, aimOnce(tableMarkedToCursor)));
     rows.push_back(tableMarkedToCursor);
-    for (Row& r : split) rows.push_back(r);
+    for (Row& r : tableSplit) rows.push_back(r);
     platform.clearOverlay();
     pump();
     const Image& tablePicture = pictures.reference[kind];
@@ -430,7 +450,9 @@ int wmain(int argc, wchar_t** argv) {
         platform.captureScreen(left, top, tablePicture.width, tablePicture.height, pictures.tableCapture);
     });
     rows.push_back(wholeCopy);
-    rows.push_back(timeIt("table scan (the copy and every ball found)", reps, [&] {
+    // The aims above left PicT a copy of the whole table, at this place: the
+    // scan reads it and copies nothing.
+    rows.push_back(timeIt("table scan (every ball found in that copy)", reps, [&] {
         scanTable(ctx, centre.x - left, centre.y - top);
     }));
     // What it would take to show that an older copy of the table still holds:
