@@ -54,6 +54,12 @@ struct TableLearning {
     // The read of the saved model under way (the desktop's writer has it), 0
     // when none: until it is back the kind does not learn.
     uint64_t loadTicket = 0;
+    // The rebuild of the learned picture under way (the desktop's writer works
+    // it out, aim/learning.h), 0 when none; what it works on and gives back;
+    // and whether captures were counted since it was asked.
+    uint64_t rebuildTicket = 0;
+    std::shared_ptr<TableLearner::Rebuild> rebuild;
+    bool rebuildAgain = false;
 };
 
 struct Pictures {

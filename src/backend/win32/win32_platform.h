@@ -25,6 +25,9 @@ constexpr UINT WM_VELMORA_FILE_WRITTEN = WM_APP + 2;
 // What it posts when a read is done: lParam is a UserFileRead the receiver
 // takes over (and deletes).
 constexpr UINT WM_VELMORA_FILE_READ = WM_APP + 3;
+// What it posts when work handed to it (Platform::runLater) is done: wParam
+// is the work's ticket.
+constexpr UINT WM_VELMORA_WORK_DONE = WM_APP + 4;
 struct UserFileRead {
     uint64_t ticket = 0;
     bool read = false;
@@ -92,6 +95,7 @@ public:
     uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
     bool finishUserFileWrites(int timeoutMs) override;
     uint64_t readUserFileLater(const char* name) override;
+    uint64_t runLater(std::function<void()> job) override;
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,

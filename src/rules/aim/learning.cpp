@@ -173,6 +173,52 @@ void saveIfDue(Context& ctx, TableKind kind) {
     askSave(ctx, kind);
 }
 
+// A rebuild back: the model takes its analysis when no capture was counted
+// since it was asked, the learned picture takes the place of the one in use
+// once the model is settled (not over a supplied one), and a save is asked if
+// one is due. A rebuild of older counts is dropped, and one of the counts as
+// they now stand is asked.
+void askRebuild(Context& ctx, TableKind kind);
+
+void useRebuild(Context& ctx, TableKind kind) {
+    Pictures& pictures = ctx.pictures;
+    TableLearning& learning = pictures.learning[kind];
+    const std::shared_ptr<TableLearner::Rebuild> done = std::move(learning.rebuild);
+    learning.rebuild.reset();
+    if (!learning.model || !done) return;
+    if (learning.model->useRebuild(*done)) {
+        learning.rebuildAgain = false;
+        if (learning.model->settled() && pictures.source[kind] != PictureSource::Supplied) {
+            pictures.reference[kind] = done->picture();
+            pictures.source[kind] = PictureSource::Learned;
+        }
+        saveIfDue(ctx, kind);
+    }
+    if (learning.rebuildAgain) {
+        learning.rebuildAgain = false;
+        askRebuild(ctx, kind);
+    }
+}
+
+// The analysis of the model's counts and its learned picture over the one in
+// use, worked out by the desktop's writer (a copy of both is handed over);
+// one at a time per kind.
+void askRebuild(Context& ctx, TableKind kind) {
+    Pictures& pictures = ctx.pictures;
+    TableLearning& learning = pictures.learning[kind];
+    if (learning.rebuildTicket != 0) {
+        learning.rebuildAgain = true;
+        return;
+    }
+    // A supplied picture is never replaced: no learned picture is needed.
+    const bool supplied = pictures.source[kind] == PictureSource::Supplied;
+    learning.rebuild = learning.model->rebuild(supplied ? Image() : pictures.reference[kind]);
+    const std::shared_ptr<TableLearner::Rebuild> job = learning.rebuild;
+    learning.rebuildTicket = ctx.platform.runLater([job] { job->run(); });
+    // Done at once, within the call: taken now.
+    if (learning.rebuildTicket == 0) useRebuild(ctx, kind);
+}
+
 }  // namespace
 
 void loadReferencePictures(Context& ctx) {
@@ -241,6 +287,18 @@ void learnedTableRead(Context& ctx, uint64_t ticket, bool read, const std::vecto
         if (learning.loadTicket != ticket) continue;
         learning.loadTicket = 0;
         if (read) useSavedModel(ctx, static_cast<TableKind>(k), bytes);
+        if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
+        return;
+    }
+}
+
+void learnedPictureRebuilt(Context& ctx, uint64_t ticket) {
+    if (ticket == 0) return;
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        TableLearning& learning = ctx.pictures.learning[k];
+        if (learning.rebuildTicket != ticket) continue;
+        learning.rebuildTicket = 0;
+        useRebuild(ctx, static_cast<TableKind>(k));
         if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
         return;
     }
@@ -361,11 +419,15 @@ bool learnFromScreen(Context& ctx) {
         return false;
     }
     learning.pause = LearningPause::None;
-    if (!model.addCapture(ctx.pictures.learningCapture, hidden)) return false;
+    // The analysis of the new counts and the learned picture are worked out
+    // away from the message loop; until they are back the model answers from
+    // the analysis it had.
+    if (!model.addCaptureLater(ctx.pictures.learningCapture, hidden)) return false;
 
     if (learning.unsavedCaptures < std::numeric_limits<int>::max()) ++learning.unsavedCaptures;
-    if (model.settled()) useLearnedPicture(ctx.pictures, kind);
-    saveIfDue(ctx, kind);
+    askRebuild(ctx, kind);
+    // A rebuild under way asks the save when it lands; SaveEvery captures are due now.
+    if (learning.rebuildTicket != 0) saveIfDue(ctx, kind);
     return true;
 }
 
@@ -432,6 +494,10 @@ void forgetLearnedTable(Context& ctx) {
         learning.saveTicket = 0;
         learning.savingCaptures = 0;
         learning.savingSettled = false;
+        // A rebuild under way concerns no model either.
+        learning.rebuildTicket = 0;
+        learning.rebuild.reset();
+        learning.rebuildAgain = false;
         learning.pause = LearningPause::None;
         learning.fileRefused = false;
         ctx.platform.removeUserFile(learnedFileOf(pictures, kind).c_str());

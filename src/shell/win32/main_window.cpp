@@ -577,6 +577,11 @@ LRESULT MainWindow::onMain(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (events_.fileWritten) events_.fileWritten(static_cast<uint64_t>(wParam), lParam != 0);
             });
             return 0;
+        case WM_VELMORA_WORK_DONE:
+            run([&] {
+                if (events_.workDone) events_.workDone(static_cast<uint64_t>(wParam));
+            });
+            return 0;
         case WM_VELMORA_FILE_READ: {
             // Ours from here, whatever the handler does.
             const std::unique_ptr<UserFileRead> result(reinterpret_cast<UserFileRead*>(lParam));
