@@ -60,6 +60,9 @@ struct TableLearning {
     uint64_t rebuildTicket = 0;
     std::shared_ptr<TableLearner::Rebuild> rebuild;
     bool rebuildAgain = false;
+    // A model just loaded whose first rebuild is not back yet: the kind does
+    // not learn until it is, and whether the file held a settled model is told then.
+    bool loadedUnknown = false;
 };
 
 struct Pictures {

@@ -73,6 +73,11 @@ void TableLearner::Rebuild::run() {
     ran_ = true;
 }
 
+void TableLearner::holdAnalysis() {
+    cache_ = Analysis{};
+    cached_ = true;
+}
+
 std::shared_ptr<TableLearner::Rebuild> TableLearner::rebuild(Image fallback) const {
     return std::shared_ptr<Rebuild>(new Rebuild(*this, std::move(fallback), generation_));
 }

@@ -113,6 +113,9 @@ public:
     // keep answering from the analysis they had (of the counts before it, or
     // none yet) until useRebuild() takes the one of the new counts.
     bool addCaptureLater(const Image& capture, const std::vector<WindowRect>& hidden = {});
+    // After a load whose rebuild is worked out elsewhere: the readers answer
+    // as if nothing were settled yet, and work nothing out, until useRebuild().
+    void holdAnalysis();
     // A rebuild of the counts as they stand, the learned picture over `fallback`.
     std::shared_ptr<Rebuild> rebuild(Image fallback) const;
     // Takes the analysis of a rebuild of this model that has run; false, and

@@ -1052,5 +1052,42 @@ TEST(LearningRebuilds, AModelForgottenWhileItsRebuildIsUnderWayStaysForgotten) {
     EXPECT_EQ(r.model(), nullptr);
 }
 
+TEST(LearningRebuilds, ASavedModelIsWorkedOutByTheWriterAndLearnsOnlyOnceItIsBack) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    Image learned;
+    int counted = 0;
+    {
+        Rig first;
+        first.start();
+        ASSERT_GT(first.learnUntilLearned(), 0);
+        first.deliverFileEvents();
+        files = first.desk.userFiles;
+        learned = first.pictures().reference[Kind];
+        counted = first.model()->acceptedCaptures();
+    }
+    Rig next;
+    next.desk.workLater = true;
+    next.desk.userFiles = files;
+    next.start();
+    // Read, not yet worked out: the built-in picture, and no learning meanwhile.
+    ASSERT_NE(next.model(), nullptr);
+    EXPECT_EQ(next.pictures().source[Kind], PictureSource::BuiltIn);
+    EXPECT_EQ(next.desk.laterWork, 1);
+    next.newMoment();
+    next.tick();
+    EXPECT_EQ(next.model()->acceptedCaptures(), counted);
+    const int writes = next.desk.userFileWrites;
+
+    deliverWork(next);
+    EXPECT_EQ(next.pictures().source[Kind], PictureSource::Learned);
+    EXPECT_TRUE(samePicture(next.pictures().reference[Kind], learned));
+    // Settled as it was saved: no save of it again, and learning goes on.
+    EXPECT_EQ(next.desk.userFileWrites, writes);
+    EXPECT_TRUE(next.pictures().learning[Kind].savedSettled);
+    next.newMoment();
+    next.tick();
+    EXPECT_EQ(next.model()->acceptedCaptures(), counted + 1);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -31,8 +31,9 @@ bool mayLearn(const Context& ctx) {
     const SharedState& s = ctx.state;
     if (!s.kindRecognised || !isTableKind(s.currentKind) || s.gameWindow.processId == 0) return false;
     if (s.aim.aimActive || s.locating) return false;
-    // The saved model is being read: what it knows comes first.
-    if (ctx.pictures.learning[s.currentKind].loadTicket != 0) return false;
+    // The saved model is being read, or worked out: what it knows comes first.
+    if (ctx.pictures.learning[s.currentKind].loadTicket != 0 || ctx.pictures.learning[s.currentKind].loadedUnknown)
+        return false;
     // The kind's pictures are those of the scale the game is shown at (rules/aim/table_pictures.h).
     const int percent = usableScale(s.scalePercent);
     if (usableScale(ctx.pictures.scale[s.currentKind]) != percent) return false;
@@ -43,14 +44,6 @@ bool mayLearn(const Context& ctx) {
 // The file of a kind's model at the scale its pictures are taken at.
 std::string learnedFileOf(const Pictures& pictures, TableKind kind) {
     return kindFactsAt(kind, pictures.scale[kind]).learnedFile;
-}
-
-// The learned picture takes the place of the one in use; pixels the model has
-// not settled keep that picture's colour. A supplied picture is left alone.
-void useLearnedPicture(Pictures& pictures, TableKind kind) {
-    if (pictures.source[kind] == PictureSource::Supplied) return;
-    pictures.reference[kind] = pictures.learning[kind].model->learnedPicture(pictures.reference[kind]);
-    pictures.source[kind] = PictureSource::Learned;
 }
 
 // The y of sample row j (0 .. SampleRows * SamplePhases - 1) of a picture
@@ -175,8 +168,9 @@ void saveIfDue(Context& ctx, TableKind kind) {
 
 // A rebuild back: the model takes its analysis when no capture was counted
 // since it was asked, the learned picture takes the place of the one in use
-// once the model is settled (not over a supplied one), and a save is asked if
-// one is due. A rebuild of older counts is dropped, and one of the counts as
+// once the model is settled (not over a supplied one; pixels the model has not
+// settled keep the colour of the picture in use when it was asked), and a
+// save is asked if one is due. A rebuild of older counts is dropped, and one of the counts as
 // they now stand is asked.
 void askRebuild(Context& ctx, TableKind kind);
 
@@ -188,6 +182,11 @@ void useRebuild(Context& ctx, TableKind kind) {
     if (!learning.model || !done) return;
     if (learning.model->useRebuild(*done)) {
         learning.rebuildAgain = false;
+        if (learning.loadedUnknown) {
+            // A settled model read from its file counts as saved settled.
+            learning.loadedUnknown = false;
+            learning.savedSettled = learning.model->settled();
+        }
         if (learning.model->settled() && pictures.source[kind] != PictureSource::Supplied) {
             pictures.reference[kind] = done->picture();
             pictures.source[kind] = PictureSource::Learned;
@@ -262,8 +261,15 @@ void useSavedModel(Context& ctx, TableKind kind, std::vector<uint8_t> bytes) {
     TableLearning& learning = ctx.pictures.learning[kind];
     learning.model = std::move(model);
     learning.unsavedCaptures = 0;
-    learning.savedSettled = learning.model->settled();
-    if (learning.savedSettled) useLearnedPicture(ctx.pictures, kind);
+    // Whether it is settled, and its picture, are the rebuild's (a file of
+    // 2.4 MB is some 15 ms of analysis: never on the message loop).
+    learning.savedSettled = false;
+    learning.loadedUnknown = true;
+    learning.rebuildTicket = 0;
+    learning.rebuild.reset();
+    learning.rebuildAgain = false;
+    learning.model->holdAnalysis();
+    askRebuild(ctx, kind);
 }
 
 }  // namespace
@@ -498,6 +504,7 @@ void forgetLearnedTable(Context& ctx) {
         learning.rebuildTicket = 0;
         learning.rebuild.reset();
         learning.rebuildAgain = false;
+        learning.loadedUnknown = false;
         learning.pause = LearningPause::None;
         learning.fileRefused = false;
         ctx.platform.removeUserFile(learnedFileOf(pictures, kind).c_str());

@@ -43,7 +43,9 @@
 // the message loop only counts the capture. Until it is back the model
 // answers from the analysis it had; it lands as an event
 // (learnedPictureRebuilt), and is taken, as a capture counted at once would
-// be, unless captures were counted since: then a rebuild of those is asked.
+// be, unless captures were counted since: then a rebuild of those is asked. A
+// model read from its file is worked out the same way: until its rebuild is
+// back its picture is not in use and the kind does not learn.
 //
 // A save is handed to the desktop's own writer (Platform::writeUserFileLater)
 // and never holds the message loop; its end comes back as an event
