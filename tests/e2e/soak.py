@@ -546,6 +546,7 @@ def main():
     args = parser.parse_args()
     if args.cycles < 1 or args.block < 1:
         parser.error("cycles and --block must be positive")
+    args.workdir = args.workdir.resolve()  # the Wine prefix inside must be an absolute path
 
     shutil.rmtree(args.workdir, ignore_errors=True)
     (args.workdir / "run").mkdir(parents=True)
