@@ -63,6 +63,9 @@ struct TableLearning {
     // A model just loaded whose first rebuild is not back yet: the kind does
     // not learn until it is, and whether the file held a settled model is told then.
     bool loadedUnknown = false;
+    // A rebuild back while a locate ran (it compares with the picture in
+    // place until it returns): taken at the next learning step.
+    bool rebuildLanded = false;
 };
 
 struct Pictures {

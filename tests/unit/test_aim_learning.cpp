@@ -1089,5 +1089,39 @@ TEST(LearningRebuilds, ASavedModelIsWorkedOutByTheWriterAndLearnsOnlyOnceItIsBac
     EXPECT_EQ(next.model()->acceptedCaptures(), counted + 1);
 }
 
+TEST(LearningRebuilds, ARebuildBackWhileALocateRunsWaitsForTheNextStep) {
+    Rig r;
+    r.desk.workLater = true;
+    r.start();
+    while (r.pictures().source[Kind] != PictureSource::Learned) {
+        r.newMoment();
+        r.tick();
+        if (r.pictures().learning[Kind].rebuildTicket != 0 && r.model()->acceptedCaptures() >= TableLearner::MinCaptures)
+            break;
+        deliverWork(r);
+    }
+    ASSERT_NE(r.pictures().learning[Kind].rebuildTicket, 0u);
+    // The rebuild lands during the locate's yield: the picture it compares
+    // with stays in place until it returns.
+    const Image before = r.pictures().reference[Kind];
+    bool unchangedUnderTheLocate = true;
+    r.desk.onYield = [&] {
+        deliverWork(r);
+        unchangedUnderTheLocate = unchangedUnderTheLocate && samePicture(r.pictures().reference[Kind], before);
+    };
+    r.aimAtBall(500, 300);
+    r.desk.onYield = nullptr;
+    ASSERT_GT(r.desk.yields, 0);
+    EXPECT_TRUE(unchangedUnderTheLocate);
+    EXPECT_TRUE(r.pictures().learning[Kind].rebuildLanded);
+    EXPECT_TRUE(samePicture(r.pictures().reference[Kind], before));
+    // Taken at the next learning step.
+    resetAim(r.ctx());
+    r.desk.cursor = Point{990, 690};
+    r.tick();
+    EXPECT_FALSE(r.pictures().learning[Kind].rebuildLanded);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Learned);
+}
+
 }  // namespace
 }  // namespace velmora

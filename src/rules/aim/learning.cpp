@@ -177,6 +177,9 @@ void askRebuild(Context& ctx, TableKind kind);
 void useRebuild(Context& ctx, TableKind kind) {
     Pictures& pictures = ctx.pictures;
     TableLearning& learning = pictures.learning[kind];
+    // Never under a locate that let messages run: it reads the picture in place.
+    learning.rebuildLanded = ctx.state.locating;
+    if (learning.rebuildLanded) return;
     const std::shared_ptr<TableLearner::Rebuild> done = std::move(learning.rebuild);
     learning.rebuild.reset();
     if (!learning.model || !done) return;
@@ -185,6 +188,7 @@ void useRebuild(Context& ctx, TableKind kind) {
         if (learning.loadedUnknown) {
             // A settled model read from its file counts as saved settled.
             learning.loadedUnknown = false;
+        learning.rebuildLanded = false;
             learning.savedSettled = learning.model->settled();
         }
         if (learning.model->settled() && pictures.source[kind] != PictureSource::Supplied) {
@@ -209,6 +213,8 @@ void askRebuild(Context& ctx, TableKind kind) {
         learning.rebuildAgain = true;
         return;
     }
+    // A rebuild back and not yet taken is of older counts than this one.
+    learning.rebuildLanded = false;
     // A supplied picture is never replaced: no learned picture is needed.
     const bool supplied = pictures.source[kind] == PictureSource::Supplied;
     learning.rebuild = learning.model->rebuild(supplied ? Image() : pictures.reference[kind]);
@@ -480,6 +486,9 @@ std::string learningStatusText(const Context& ctx) {
 }
 
 void learningTick(Context& ctx) {
+    // Rebuilds that came back while a locate ran.
+    for (int k = FirstKind; k <= LastKind; ++k)
+        if (ctx.pictures.learning[k].rebuildLanded) useRebuild(ctx, static_cast<TableKind>(k));
     learnFromScreen(ctx);
     ctx.ui.setLearningStatus(learningStatusText(ctx));
 }
