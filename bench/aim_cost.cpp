@@ -34,6 +34,21 @@
 //   aim, marks         aimAtCursor with the guides on: each aim's capture meets
 //                      the marks the aim before drew, painted in between as
 //                      the message loop paints them
+//   aim, every whole-table choice   the same with every whole-table choice on
+//                      (each aim finds every ball of the table), without and
+//                      with the marks of the last aim on the screen; and its
+//                      split: the locate's copy of the whole table (which the
+//                      scan reads too), before and after it, and of what
+//                      follows it the locate's yields and the cursor's move
+//   table copy, table scan   what that adds, alone: captureScreen of the
+//                      table picture's rectangle of the window; scanTable on
+//                      the copy the last aim left (it takes none of its own)
+//   sample rows        captureScreenRows of 8 and of 32 rows of the table, as
+//                      learning reads them: what showing that an older copy
+//                      still holds would cost
+// Last, the whole-table aim's median to the cursor beside its floor, summed
+// from the medians of this run: the cursor read, the box copy, the table copy
+// and the cursor moved.
 // For each: median and longest in microseconds, and the median as a multiple
 // of the bare box copy's.
 //
@@ -46,6 +61,7 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/table_art.h"
@@ -60,6 +76,7 @@
 #include "model/texts.h"
 #include "rules/aim/ball_locator.h"
 #include "rules/aim/shot_solver.h"
+#include "rules/aim/table_guides.h"
 #include "rules/tracking/game_window.h"
 
 using namespace velmora;
@@ -72,9 +89,30 @@ namespace {
 struct TimedPlatform : Win32Platform {
     using Win32Platform::Win32Platform;
     double cursorAt = 0.0;
+    double cursorCall = 0.0;  // the SetCursorPos that put it there
+    // The start and the end of each screen copy since cursorAt was last reset.
+    std::vector<std::pair<double, double>> copies;
+    bool captureScreen(int left, int top, int w, int h, Image& into) override {
+        const double t0 = nowUs();
+        const bool sound = Win32Platform::captureScreen(left, top, w, h, into);
+        if (cursorAt == 0.0) copies.emplace_back(t0, nowUs());
+        return sound;
+    }
+    // Time spent in yields since cursorAt was last reset, until the cursor.
+    double yielding = 0.0;
+    bool yield() override {
+        const double t0 = nowUs();
+        const bool ran = Win32Platform::yield();
+        if (cursorAt == 0.0) yielding += nowUs() - t0;
+        return ran;
+    }
     bool setCursorPos(int x, int y) override {
+        const double t0 = nowUs();
         const bool placed = Win32Platform::setCursorPos(x, y);
-        if (cursorAt == 0.0) cursorAt = nowUs();
+        if (cursorAt == 0.0) {
+            cursorAt = nowUs();
+            cursorCall = cursorAt - t0;
+        }
         return placed;
     }
 };
@@ -245,6 +283,12 @@ int wmain(int argc, wchar_t** argv) {
     onTrigger = [&] { aimAtCursor(ctx); };
 
     ui.guides = false;
+    Row tableSplit[5] = {{"    dispatch to the table copy", {}},
+                         {"    the table copy", {}},
+                         {"    table copy to the cursor", {}},
+                         {"      of which: yields of the locate", {}},
+                         {"      of which: the cursor put (SetCursorPos)", {}}};
+    Row* split = nullptr;
     Row plainToCursor{"  of which: to the cursor on the aim point", {}};
     OverlayWindow& overlay = platform.overlay();
     int refusedAims = 0;
@@ -256,6 +300,8 @@ int wmain(int argc, wchar_t** argv) {
             SetCursorPos(onBall.x + 1, onBall.y);
             SetCursorPos(onBall.x, onBall.y);
             platform.cursorAt = 0.0;
+            platform.copies.clear();
+            platform.yielding = 0.0;
             PostMessageW(trigger, WM_APP, 0, 0);
             MSG msg;
             GetMessageW(&msg, trigger, WM_APP, WM_APP);
@@ -274,7 +320,19 @@ int wmain(int argc, wchar_t** argv) {
                 aimAtCursor(ctx, GamePresence::Unchecked, &at);
             }
             // Only aims that found the ball and put the cursor on its point.
-            if (platform.cursorAt > 0.0) toCursor.us.push_back(platform.cursorAt - t0);
+            if (platform.cursorAt > 0.0) {
+                toCursor.us.push_back(platform.cursorAt - t0);
+                // The split of a whole-table aim: its one copy of the table
+                // (which the locate and the scan both read).
+                if (split != nullptr && platform.copies.size() == 1) {
+                    const auto& copy = platform.copies[0];
+                    split[0].us.push_back(copy.first - t0);
+                    split[1].us.push_back(copy.second - copy.first);
+                    split[2].us.push_back(platform.cursorAt - copy.second);
+                    split[3].us.push_back(platform.yielding);
+                    split[4].us.push_back(platform.cursorCall);
+                }
+            }
         };
     };
     rows.push_back(timeIt("aim, no marks on the screen", reps, aimOnce(plainToCursor)));
@@ -402,6 +460,57 @@ int wmain(int argc, wchar_t** argv) {
     const bool aimedMarked = state.aim.aimActive;
     platform.clearOverlay();
 
+    // Every whole-table choice on: each aim also finds every ball of the
+    // table, from a copy of the whole window. Its floor is what such an aim
+    // cannot do without: read the cursor, copy the box and the whole window,
+    // put the cursor; each timed here in the same run.
+    ui.guides = false;
+    for (bool& on : ui.table) on = true;
+    split = tableSplit;
+    Row tableToCursor{"  of which: to the cursor on the aim point", {}};
+    rows.push_back(timeIt("aim, every whole-table choice, no marks", reps, aimOnce(tableToCursor)));
+    rows.push_back(tableToCursor);
+    for (Row& r : tableSplit) {
+        rows.push_back(r);
+        r.us.clear();
+    }
+    const bool aimedTable = state.aim.aimActive && state.balls.scanned;
+    const int tableBalls = state.balls.count;
+    ui.guides = true;
+    Row tableMarkedToCursor{"  of which: to the cursor on the aim point", {}};
+    rows.push_back(timeIt("aim, every whole-table choice, marks", reps, pump, aimOnce(tableMarkedToCursor)));
+    rows.push_back(tableMarkedToCursor);
+    for (Row& r : tableSplit) rows.push_back(r);
+    platform.clearOverlay();
+    pump();
+    const Image& tablePicture = pictures.reference[kind];
+    const Row wholeCopy = timeIt("table copy (captureScreen, picture's size)", reps, [&] {
+        platform.captureScreen(left, top, tablePicture.width, tablePicture.height, pictures.tableCapture);
+    });
+    rows.push_back(wholeCopy);
+    // The aims above left PicT a copy of the whole table, at this place: the
+    // scan reads it and copies nothing.
+    rows.push_back(timeIt("table scan (every ball found in that copy)", reps, [&] {
+        scanTable(ctx, centre.x - left, centre.y - top);
+    }));
+    // What it would take to show that an older copy of the table still holds:
+    // the learning step's sample rows (rules/aim/learning.h), one phase of
+    // them and all of them, each row a copy of its own.
+    for (const int n : {8, 32}) {
+        std::vector<int> ys;
+        for (int j = 0; j < n; ++j) ys.push_back(top + (2 * j + 1) * tablePicture.height / (2 * n));
+        Image sample;
+        rows.push_back(timeIt(n == 8 ? "8 sample rows (captureScreenRows)" : "32 sample rows (captureScreenRows)", reps,
+                              [&] { platform.captureScreenRows(left, tablePicture.width, ys, sample); }));
+    }
+    const auto rowNamed = [&](const char* name) {
+        for (const Row& r : rows)
+            if (r.name == name) return r.median();
+        return 0.0;
+    };
+    const double floorUs = rowNamed("cursor read (GetCursorPos)") + rowNamed("copy (captureScreen of the box)") +
+                           wholeCopy.median() + rowNamed("cursor moved (SetCursorPos, 20 px away)");
+
     const double base = rows.front().median();
     std::printf("\n%-42s %12s %12s %10s\n", "stage", "median us", "longest us", "x box copy");
     for (const Row& r : rows)
@@ -417,5 +526,11 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("overlay %s: %llu probe paints; the guard painted the sentinel %llu times and looked %llu times\n",
                 describeCopies(overlay.inCopies()), overlay.probePaints(), overlay.guardSentinelPaints(),
                 overlay.guardLooks());
-    return located == reps && aimedPlain && aimedMarked ? 0 : 1;
+    std::printf("\nevery whole-table choice on (%d balls found): to the cursor, median %.1f us (marks of the last aim "
+                "on the screen: %.1f us)\n"
+                "  floor (cursor read + box copy + table copy + cursor moved) %.1f us: %.2f x floor (%.2f x with marks)\n",
+                tableBalls, tableToCursor.median(), tableMarkedToCursor.median(), floorUs,
+                floorUs > 0 ? tableToCursor.median() / floorUs : 0.0,
+                floorUs > 0 ? tableMarkedToCursor.median() / floorUs : 0.0);
+    return located == reps && aimedPlain && aimedMarked && aimedTable ? 0 : 1;
 }

@@ -188,10 +188,13 @@ private:
 // a new moment each time: the capture counted, the model analysed, the learned
 // picture put in place and, every SaveEvery steps, the model saved. Arg 1 is
 // the learned picture in use (the steady state); arg 0 a supplied picture in
-// use, so the step learns and saves but never builds a picture.
+// use, so the step learns and saves but never builds a picture. Arg 2 set:
+// the rebuild is handed to the writer (Platform::runLater) and run after the
+// step, untimed, as the program's writer runs it off the message loop.
 void BM_LearningStep(benchmark::State& state) {
     const auto kind = static_cast<TableKind>(state.range(0));
     const bool learnedInUse = state.range(1) != 0;
+    const bool elsewhere = state.range(2) != 0;
     FrameDesktop desk(scenes(kind, kindFacts(kind).width, kindFacts(kind).height, 17));
     FakeMainWindow ui;
     SharedState shared;
@@ -208,6 +211,7 @@ void BM_LearningStep(benchmark::State& state) {
     // The ends of saves come between steps, as through the message loop.
     const auto handOn = [&] {
         for (const auto& e : desk.takeFileEvents()) learnedTableWritten(ctx, e.ticket, e.written);
+        for (uint64_t ticket : desk.runWork()) learnedPictureRebuilt(ctx, ticket);
     };
     for (int i = 0; i < 40 && !(pictures.learning[kind].model && pictures.learning[kind].model->settled()); ++i) {
         learnFromScreen(ctx);
@@ -219,12 +223,15 @@ void BM_LearningStep(benchmark::State& state) {
     }
     const int64_t savesBefore = desk.saves;
     int64_t counted = 0;
+    desk.workLater = elsewhere;
     for (auto _ : state) {
         // Every step a counted one: a settled model counts one changed moment
         // in SettledCopyEvery, and the others cost the sample rows only.
         pictures.learning[kind].changedSteps = 0;
         counted += learnFromScreen(ctx) ? 1 : 0;
+        state.PauseTiming();
         handOn();
+        state.ResumeTiming();
     }
     if (counted != state.iterations()) state.SkipWithError("a step was not counted");
     if (learnedInUse != (pictures.source[kind] == PictureSource::Learned)) state.SkipWithError("wrong picture in use");
@@ -237,11 +244,13 @@ void BM_LearningStep(benchmark::State& state) {
     state.counters["capture_bytes"] = static_cast<double>(pictures.learningCapture.pixels.capacity() * sizeof(uint32_t));
 }
 BENCHMARK(BM_LearningStep)
-    ->Args({SnookerOriginal, 1})
-    ->Args({PoolEnlarged, 1})
-    ->Args({SnookerOriginal, 0})
-    ->Args({PoolEnlarged, 0})
-    ->ArgNames({"kind", "learned_in_use"})
+    ->Args({SnookerOriginal, 1, 0})
+    ->Args({PoolEnlarged, 1, 0})
+    ->Args({SnookerOriginal, 0, 0})
+    ->Args({PoolEnlarged, 0, 0})
+    ->Args({SnookerOriginal, 1, 1})
+    ->Args({PoolEnlarged, 1, 1})
+    ->ArgNames({"kind", "learned_in_use", "rebuilt_elsewhere"})
     ->Unit(benchmark::kMillisecond);
 
 // The stand-in for the capture inside BM_LearningStep, to subtract from it.

@@ -11,7 +11,12 @@
 //     passed over (a settled model counts one in four), and
 //   - the same step while the table stays as it was (capture, compared with
 //     the previous counted one, not counted): the tick between shots,
-// per table size. Saves go to memory, never to the user's folder.
+// per table size, twice: with the learned picture's rebuild done within the
+// step (as a desktop without a writer does it) and handed to the writer
+// (Platform::runLater), the program's way: then the step on the message loop
+// only counts the capture, and the rebuild, run here after the step as the
+// writer would run it, is timed on its own. Saves go to memory, never to the
+// user's folder.
 //
 //   learning-cost.exe [STEPS]     STEPS timed steps per size, 32 by default
 #include <windows.h>
@@ -19,7 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,8 +34,10 @@
 #include "rules/aim/learning.h"
 #include "assets/table_art.h"
 #include "fake/fake_desktop.h"
+#include "backend/win32/utf.h"
 #include "backend/win32/win32_platform.h"
 #include "model/kinds.h"
+#include "model/texts.h"
 
 using namespace velmora;
 using namespace velmora::win32;
@@ -56,6 +65,18 @@ public:
         return tickets;
     }
     bool finishUserFileWrites(int) override { return true; }
+    // Work handed to the writer: done within the call, or kept and run after
+    // the step (rebuilds below).
+    bool workAtOnce = true;
+    std::vector<std::pair<uint64_t, std::function<void()>>> work;
+    uint64_t runLater(std::function<void()> job) override {
+        if (workAtOnce) {
+            job();
+            return 0;
+        }
+        work.emplace_back(++tickets, std::move(job));
+        return tickets;
+    }
     std::map<std::string, std::vector<uint8_t>> files;
     int saves = 0;
     uint64_t tickets = 0;
@@ -154,6 +175,21 @@ struct Figures {
     }
 };
 
+// The rebuilds handed to the writer, run as it runs them, each timed, and
+// their ends handed on as the message loop would.
+void handOnWork(MeasuringPlatform& platform, Context& ctx, Figures& rebuilds) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    auto jobs = std::move(platform.work);
+    platform.work.clear();
+    for (auto& [ticket, job] : jobs) {
+        const double t0 = now(frequency);
+        job();
+        rebuilds.add(now(frequency) - t0);
+        learnedPictureRebuilt(ctx, ticket);
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -166,7 +202,9 @@ int wmain(int argc, wchar_t** argv) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = ShowClass;
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, ShowClass, L"learning-cost", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 588,
+    // Under the game's title: the step looks for the game window, and counts
+    // what windows above it cover as hidden (this one would cover it all).
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, ShowClass, widen(text::GameTitle).c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 1024, 588,
                                 nullptr, nullptr, instance, nullptr);
     if (!hwnd) {
         std::printf("cannot create the window\n");
@@ -178,7 +216,9 @@ int wmain(int argc, wchar_t** argv) {
     QueryPerformanceFrequency(&frequency);
     int failures = 0;
 
-    for (TableKind kind : {SnookerOriginal, PoolOriginal, PoolEnlarged}) {
+    for (TableKind kind : {SnookerOriginal, PoolOriginal, PoolEnlarged})
+    for (const bool atOnce : {true, false}) {
+        platform.workAtOnce = atOnce;
         const int w = kindFacts(kind).width, h = kindFacts(kind).height;
         SharedState shared;
         FakeMainWindow ui;
@@ -190,7 +230,7 @@ int wmain(int argc, wchar_t** argv) {
         pictures.reference[kind] = renderEmptyTable(kind);
         uint64_t seed = static_cast<uint64_t>(kind) * 1000;
 
-        Figures capture, learning, step, passed;
+        Figures capture, learning, step, passed, rebuilds;
         int counted = 0, shown = 0, toSettle = -1;
         const int savesBefore = platform.saves;
         Image alone;
@@ -206,6 +246,7 @@ int wmain(int argc, wchar_t** argv) {
             const bool ok = learnFromScreen(ctx);
             const double spent = now(frequency) - t0;
             handOnWrites(platform, ctx);
+            handOnWork(platform, ctx, rebuilds);
             counted += ok ? 1 : 0;
             (toSettle < 0 ? learning : ok ? step : passed).add(spent);
             if (toSettle < 0 && pictures.source[kind] == PictureSource::Learned) toSettle = i + 1;
@@ -218,15 +259,18 @@ int wmain(int argc, wchar_t** argv) {
             recounted += learnFromScreen(ctx) ? 1 : 0;
             still.add(now(frequency) - t0);
             handOnWrites(platform, ctx);
+            handOnWork(platform, ctx, rebuilds);
         }
         const TableLearner* model = pictures.learning[kind].model.get();
-        std::printf("kind %d (%d x %d)\n", static_cast<int>(kind), w, h);
+        std::printf("kind %d (%d x %d), the rebuild %s\n", static_cast<int>(kind), w, h,
+                    atOnce ? "within the step" : "handed to the writer");
         std::printf("  screen capture alone:          %s\n", capture.text().c_str());
         std::printf("  learning step, still learning: %s\n", learning.text().c_str());
         std::printf("  learning step, learned in use: %s\n", step.text().c_str());
         std::printf("  the same, a changed moment passed over (one in %d counts): %s\n", SettledCopyEvery,
                     passed.text().c_str());
         std::printf("  learning step, same moment:    %s; %d counted\n", still.text().c_str(), recounted);
+        if (!atOnce) std::printf("  rebuild, on the writer:        %s\n", rebuilds.text().c_str());
         std::printf("  captures to settle: %d; counted %d of %d steps; %d moments seen on the screen; %d saves\n",
                     toSettle, counted, static_cast<int>(capture.ms.size()), shown, platform.saves - savesBefore);
         std::printf("  memory: model %zu bytes, learner's capture %zu bytes, saved record %zu bytes\n",

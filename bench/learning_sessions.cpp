@@ -23,6 +23,12 @@
 //    on each ball. A ball the true table does not let the locator find (none,
 //    unless two balls touch) is left out and counted.
 //
+// With --elsewhere, each counted capture's rebuild (the analysis and the
+// learned picture) is worked out on a thread of its own from the copy the
+// model hands over (TableLearner::rebuild), as the program's writer works it
+// out, and taken back (useRebuild): the table printed is the same to the last
+// digit, the timing column aside.
+//
 // With --misses, every aim that missed is listed after its kind's row (the
 // ball, where it lies, how the locate with the learned picture differs from
 // the one with the true table, and what the picture gets wrong around the
@@ -39,7 +45,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ball_art.h"
@@ -186,6 +194,7 @@ struct KindFigures {
 };
 
 bool listMisses = false;
+bool rebuildElsewhere = false;
 
 std::string describe(const BallDrawing& b) {
     static const char* looks[] = {"plain", "solid", "striped", "cue", "eight"};
@@ -319,10 +328,21 @@ void runSession(TableKind kind, uint64_t seed, int captures, int stillCount, Kin
     TableLearner learner(kind);
     int counted = 0, firstExact = -1, allExact = -1;
     auto feed = [&](const Image& frame, const Image& atRest) {
-        if (!learner.addCapture(frame)) return;
-        ++counted;
-        if (!learner.settled()) return;
-        inUse = learner.learnedPicture(inUse);
+        if (rebuildElsewhere) {
+            if (!learner.addCaptureLater(frame)) return;
+            const std::shared_ptr<TableLearner::Rebuild> rebuild = learner.rebuild(inUse);
+            std::thread worker([rebuild] { rebuild->run(); });
+            worker.join();
+            if (!learner.useRebuild(*rebuild)) std::abort();
+            ++counted;
+            if (!learner.settled()) return;
+            inUse = rebuild->picture();
+        } else {
+            if (!learner.addCapture(frame)) return;
+            ++counted;
+            if (!learner.settled()) return;
+            inUse = learner.learnedPicture(inUse);
+        }
         if (allExact >= 0) return;
         bool any = false, all = false;
         aimAll(kind, inUse, empty, atRest, balls, nullptr, any, all);
@@ -469,6 +489,7 @@ int main(int argc, char** argv) {
     int onlyKind = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--misses") == 0) listMisses = true;
+        else if (std::strcmp(argv[i], "--elsewhere") == 0) rebuildElsewhere = true;
         else if (std::strncmp(argv[i], "--kind=", 7) == 0) onlyKind = std::atoi(argv[i] + 7);
         else args.push_back(argv[i]);
     }

@@ -48,7 +48,8 @@ namespace {
 using namespace velmora;
 
 constexpr const char* TableKeys[TableOptionCount] = {"CueLine",     "CueAfter", "PotMarks", "TwoCushion", "SmartPocket",
-                                                      "Kicks",       "Combos",   "BestShots", "ScratchWarn"};
+                                                      "Kicks",       "Combos",   "BestShots", "ScratchWarn",
+                                                      "KicksAlways"};
 
 struct Rig {
     FakeDesktop desk{64, 64};

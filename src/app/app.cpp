@@ -121,4 +121,6 @@ void App::onUserFileRead(uint64_t ticket, bool read, const std::vector<uint8_t>&
     learnedTableRead(ctx_, ticket, read, bytes);
 }
 
+void App::onWorkDone(uint64_t ticket) { learnedPictureRebuilt(ctx_, ticket); }
+
 }  // namespace velmora

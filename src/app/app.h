@@ -30,6 +30,8 @@ public:
     void onUserFileWritten(uint64_t ticket, bool written);
     // The bytes of a read handed to the desktop's writer (Platform::readUserFileLater).
     void onUserFileRead(uint64_t ticket, bool read, const std::vector<uint8_t>& bytes);
+    // The end of work handed to the desktop's writer (Platform::runLater).
+    void onWorkDone(uint64_t ticket);
 
     // The marks of ours that a refused read met are off the screen
     // (Platform::captureScreen): what that read was for runs again.

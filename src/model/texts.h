@@ -46,9 +46,9 @@ inline constexpr const char* ManualKindHint = "显示窗口被遮住时 请手�
 
 // The whole-table choices beside "瞄准方式" and the buttons, in the order of
 // TableOption, and their tips.
-inline constexpr const char* TableOptionTexts[9] = {"母球线", "走位线", "可进袋", "两库线", "选易袋",
-                                                   "解球",   "组合球", "全台建议", "洗袋提示"};
-inline constexpr const char* TableOptionTips[9] = {
+inline constexpr const char* TableOptionTexts[10] = {"母球线", "走位线", "可进袋", "两库线", "选易袋",
+                                                    "解球",   "组合球", "全台建议", "洗袋提示", "总是解球"};
+inline constexpr const char* TableOptionTips[10] = {
     "画出母球到瞄准点的路线",
     "画出母球撞球后的走向：定杆沿切线（白），跟杆约偏30°（蓝）",
     "不能进的袋用橙色标出：有球挡路、切角超过80°或母球到不了",
@@ -58,6 +58,7 @@ inline constexpr const char* TableOptionTips[9] = {
     "目标球不能直接进袋时，找目标球撞另一颗球入袋的组合球，光标放在目标球的瞄准点",
     "光标停在母球上时，标出全台最容易进的三个球（1、2、3圈），光标不动",
     "母球撞球后的切线或跟杆线先进袋口时，用玫红色圈出该袋",
+    "母球没被挡住时也找一库、两库、三库的解球路线，光标放在第一个库边落点",
 };
 // The settings panel's button that swaps the column of whole-table choices.
 inline constexpr const char* MoreChoices = "更多…";

@@ -45,6 +45,7 @@
 #define IDC_TABLE_BESTSHOTS 1126
 #define IDC_TABLE_SCRATCHWARN 1127
 #define IDC_TABLE_MORE 1128  // "更多…" / "返回": swaps the column's two pages
+#define IDC_TABLE_KICKSALWAYS 1129
 
 // Resources.
 #define IDI_VELMORA 1

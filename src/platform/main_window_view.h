@@ -26,8 +26,9 @@ enum class TableOption : int {
     Combos = 6,       // no pot: the ball into another one, that one into a pocket
     BestShots = 7,    // the cursor on the cue ball: the table's three easiest pots
     ScratchWarn = 8,  // a pocket the cue ball may run into after the hit
+    KicksAlways = 9,  // kicks looked for even when the cue ball's way is clear
 };
-constexpr int TableOptionCount = 9;
+constexpr int TableOptionCount = 10;
 // The first of the choices the settings panel shows on its second page.
 constexpr int FirstShotOption = 5;
 

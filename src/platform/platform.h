@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,13 @@ public:
     // back later as an event with the ticket (App::onUserFileRead), false as
     // readUserFile would be false.
     virtual uint64_t readUserFileLater(const char* name) = 0;
+    // Work too long for the message loop (the learned picture's rebuild),
+    // handed to the same writer: `job` runs there, after the writes and reads
+    // asked before it, on what it holds by value alone (it shares nothing with
+    // the rest of the program), and its end comes back as an event with the
+    // ticket (App::onWorkDone), never inside this call. 0 when the desktop ran
+    // the job at once, within this call: then no event comes.
+    virtual uint64_t runLater(std::function<void()> job) = 0;
 
     // A diagnostics report: a new folder of the per-user reports folder, named
     // by the local time, holding `files`. All or nothing: the folder shows

@@ -54,6 +54,18 @@ struct TableLearning {
     // The read of the saved model under way (the desktop's writer has it), 0
     // when none: until it is back the kind does not learn.
     uint64_t loadTicket = 0;
+    // The rebuild of the learned picture under way (the desktop's writer works
+    // it out, aim/learning.h), 0 when none; what it works on and gives back;
+    // and whether captures were counted since it was asked.
+    uint64_t rebuildTicket = 0;
+    std::shared_ptr<TableLearner::Rebuild> rebuild;
+    bool rebuildAgain = false;
+    // A model just loaded whose first rebuild is not back yet: the kind does
+    // not learn until it is, and whether the file held a settled model is told then.
+    bool loadedUnknown = false;
+    // A rebuild back while a locate ran (it compares with the picture in
+    // place until it returns): taken at the next learning step.
+    bool rebuildLanded = false;
 };
 
 struct Pictures {
@@ -71,6 +83,11 @@ struct Pictures {
     std::array<std::string, 5> suppliedFile;  // which file `supplied` came from (tableK.bmp or tableK.png)
     Image learningCapture;                  // the learner's own copy, never PicT
     Image tableCapture;  // the whole-table scan's own copy, when PicT holds less than the window
+    // Set by an aim that scans the whole table, for its locate: PicT is then a
+    // copy of the whole table picture's rectangle of the window, which the
+    // locate reads as it reads its box and the scan reads after it, so that
+    // the aim copies the screen once (a copy is a trip to the window server).
+    bool wholeTableCapture = false;
     std::array<TableLearning, 5> learning;  // per kind; [0] unused
 };
 

@@ -45,7 +45,42 @@ TableLearner::TableLearner(TableKind kind, int percent) {
 
 bool TableLearner::addCapture(const Image& capture, const std::vector<Box>& hidden) {
     if (!counts_.add(capture, hidden, playing_)) return false;
+    ++generation_;
     cached_ = false;
+    return true;
+}
+
+bool TableLearner::addCaptureLater(const Image& capture, const std::vector<Box>& hidden) {
+    if (!counts_.add(capture, hidden, playing_)) return false;
+    ++generation_;
+    return true;
+}
+
+TableLearner::Rebuild::Rebuild(const TableLearner& model, Image fallback, uint64_t generation)
+    : source_(&model), model_(std::make_unique<TableLearner>(model)), fallback_(std::move(fallback)), generation_(generation) {
+    // The copy works out its own analysis of the counts, never the one it was copied with.
+    model_->cached_ = false;
+    model_->cache_ = Analysis{};
+}
+
+void TableLearner::Rebuild::run() {
+    picture_ = model_->learnedPicture(fallback_);
+    ran_ = true;
+}
+
+void TableLearner::holdAnalysis() {
+    cache_ = Analysis{};
+    cached_ = true;
+}
+
+std::shared_ptr<TableLearner::Rebuild> TableLearner::rebuild(Image fallback) const {
+    return std::shared_ptr<Rebuild>(new Rebuild(*this, std::move(fallback), generation_));
+}
+
+bool TableLearner::useRebuild(Rebuild& done) {
+    if (!done.ran_ || done.source_ != this || done.generation_ != generation_) return false;
+    cache_ = std::move(done.model_->cache_);
+    cached_ = true;
     return true;
 }
 
@@ -170,6 +205,7 @@ std::vector<uint8_t> TableLearner::serialize() const { return learner::saveCount
 
 bool TableLearner::deserialize(const uint8_t* data, size_t size, TableLearner& out, std::string& error) {
     if (!learner::loadCounts(data, size, out.kind_, out.counts_, error)) return false;
+    ++out.generation_;
     out.cached_ = false;
     return true;
 }

@@ -23,7 +23,11 @@
 // capture, the cloth-like colour seen there since takes the model's place.
 //
 // Single-threaded like the rest of the program: the const readers rebuild a
-// cached analysis on first use after a capture.
+// cached analysis on first use after a capture. The rebuild, most of what a
+// counted capture costs, may also be worked out elsewhere (a worker thread):
+// addCaptureLater() counts without it, rebuild() hands a copy of the counts
+// over by value, and useRebuild() takes the analysis back; the model in
+// between answers from the analysis it had, and is never shared.
 //
 // The algorithms live in vision/learner/, one room each: the counting and
 // settling of captures (capture_counts), the cloth surface (cloth_surface),
@@ -33,6 +37,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +87,41 @@ public:
     // Returns false when the capture is not counted: it shows the same moment
     // as the previous counted one, or it observes nothing of the model.
     bool addCapture(const Image& capture, const std::vector<Box>& hidden = {});
+
+    // --- The analysis worked out elsewhere ---
+    // The analysis and the learned picture of the counts as they were when it
+    // was asked: a copy of the model and of the fallback picture, which run()
+    // works on alone, anywhere (it reads and writes nothing but the Rebuild).
+    // Its results are those of the model's own readers on those counts.
+    class Rebuild {
+    public:
+        void run();
+        // After run(): learnedPicture(fallback) of the counts it was asked for.
+        const Image& picture() const { return picture_; }
+
+    private:
+        friend class TableLearner;
+        Rebuild(const TableLearner& model, Image fallback, uint64_t generation);
+        const TableLearner* source_;  // the model it was asked of
+        std::unique_ptr<TableLearner> model_;
+        Image fallback_;
+        Image picture_;
+        uint64_t generation_ = 0;
+        bool ran_ = false;
+    };
+    // Counts a capture as addCapture does, but works nothing out: the readers
+    // keep answering from the analysis they had (of the counts before it, or
+    // none yet) until useRebuild() takes the one of the new counts.
+    bool addCaptureLater(const Image& capture, const std::vector<Box>& hidden = {});
+    // After a load whose rebuild is worked out elsewhere: the readers answer
+    // as if nothing were settled yet, and work nothing out, until useRebuild().
+    void holdAnalysis();
+    // A rebuild of the counts as they stand, the learned picture over `fallback`.
+    std::shared_ptr<Rebuild> rebuild(Image fallback) const;
+    // Takes the analysis of a rebuild of this model that has run; false, and
+    // nothing changes, when a capture was counted or a model loaded since it
+    // was asked (or it is another model's).
+    bool useRebuild(Rebuild& done);
 
     // Distinct captures counted so far (for the status line).
     int acceptedCaptures() const { return counts_.accepted(); }
@@ -154,6 +194,9 @@ private:
     // The cache the const readers fill, and all they ever write.
     mutable Analysis cache_;
     mutable bool cached_ = false;
+    // Counted captures and loads since the model was made: tells a rebuild of
+    // older counts from one of these.
+    uint64_t generation_ = 0;
 };
 
 // crc32Ieee(), which closes a saved model: vision/learner/learned_file.h.

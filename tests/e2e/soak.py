@@ -2,6 +2,7 @@
 simulator, with the program's resources read before and after.
 
     /usr/bin/python3 tests/e2e/soak.py [CYCLES] [--block N] [--seed S] [--quiet] [--slow-save SECONDS]
+                                       [--table-choices]
     (./dev soak [CYCLES])
 
 On the 8/9-ball table of the original size, with balls that the scene file
@@ -20,7 +21,11 @@ and resident memory); at the end it checks that the overlay is left empty by
 the shot, that the settings saved with 保存 at the start are still in the
 registry, and reads the hook's and the message loop's timing, which the
 program writes at exit (VELMORA_HOOK_TIMING): a dispatch of any message that
-held the loop more than 50 ms fails it. With --slow-save every flush of a
+held the loop more than 50 ms fails it. With --table-choices the whole-table
+choices that leave the cursor where a plain aim puts it (母球线, 走位线, 可进袋,
+两库线, 洗袋提示) are ticked from the start, so every aim also copies and scans
+the whole table (the choices that move the cursor elsewhere would leave the
+bench no ghost-ball point to check). With --slow-save every flush of a
 file to the disk (the learned tables' saves) is held that long by strace. Private memory is read every
 tenth of the run as well; it fails when the lowest reading of the last third
 lies more than 1 MiB above the lowest of the first (Wine's heap swings by a
@@ -57,6 +62,9 @@ AUTOMATIC, RIGHT_BUTTON, HOTKEY = 0, 1, 2
 MODE_NAMES = {AUTOMATIC: "automatic", RIGHT_BUTTON: "right button", HOTKEY: "hotkey (F2)"}
 NUDGE_MODE_2 = 1  # F5..F8 move the aim by single pixels
 NUDGES = {"F5": (-1, 0), "F6": (0, -1), "F7": (0, 1), "F8": (1, 0)}
+
+# The whole-table choices --table-choices ticks: each draws more, none moves the cursor.
+DRAWING_TABLE_CHOICES = ("CueLine", "CueAfter", "PotMarks", "TwoCushion", "ScratchWarn")
 
 # The longest any message may hold the message loop.
 LONGEST_DISPATCH_US = 50_000
@@ -530,11 +538,15 @@ def main():
     parser.add_argument("--slow-save", type=float, default=0.0, metavar="SECONDS",
                         help="hold every flush of a file to the disk (the learned tables' saves) this long, with "
                              "strace's fault injection")
+    parser.add_argument("--table-choices", action="store_true",
+                        help="tick the whole-table choices that leave the cursor on the ghost-ball point (every "
+                             "aim then scans the whole table)")
     parser.add_argument("--workdir", type=Path, default=REPO / "out" / "soak",
                         help="where the run keeps its files (emptied first; default out/soak)")
     args = parser.parse_args()
     if args.cycles < 1 or args.block < 1:
         parser.error("cycles and --block must be positive")
+    args.workdir = args.workdir.resolve()  # the Wine prefix inside must be an absolute path
 
     shutil.rmtree(args.workdir, ignore_errors=True)
     (args.workdir / "run").mkdir(parents=True)
@@ -554,6 +566,11 @@ def main():
 
         # The game, then the program, with nothing saved yet.
         bench.reg_delete()
+        if args.table_choices:
+            # Read only beside the trigger mode, which 保存 always writes.
+            bench.reg_set("mzfs", str(HOTKEY))
+            for key in DRAWING_TABLE_CHOICES:
+                bench.reg_set(key, "1")
         soak.balls, soak.spot = choose_scene(rng)
         bench.write_scene(scene(*soak.balls))
         bench.start_sim(kind=KIND, pos=SIM_POS)
@@ -567,6 +584,8 @@ def main():
         saved = bench.reg_values()
         if saved.get("mzfs") != ("REG_SZ", str(HOTKEY)) or saved.get("wtfs") != ("REG_SZ", str(NUDGE_MODE_2)):
             raise Failure(f"保存 did not store the chosen settings: {saved}")
+        if args.table_choices and any(saved.get(k) != ("REG_SZ", "1") for k in DRAWING_TABLE_CHOICES):
+            raise Failure(f"the whole-table choices were not in force: {saved}")
 
         warm_up_from = time.monotonic()
         soak.run_cycles(3 * WARM_UP_PER_MODE, WARM_UP_PER_MODE)
@@ -619,7 +638,8 @@ def main():
         print()
         print(f"soak: {soak.cycles} aim cycles ({warm_up_cycles} warm-up + {args.cycles} measured) in {total:.0f} s "
               f"(measured cycles {soak_seconds:.0f} s, {1000 * soak_seconds / args.cycles:.0f} ms a cycle), "
-              f"seed {args.seed}")
+              f"seed {args.seed}" + (", whole-table choices " + " ".join(DRAWING_TABLE_CHOICES) + " ticked"
+                                     if args.table_choices else ""))
         print(f"  cycles per mode: " + ", ".join(f"{MODE_NAMES[m]} {n}" for m, n in soak.per_mode.items()))
         print(f"  aims on a ball: {c['landed']}/{c['aims']} put the cursor on the expected ghost-ball point; "
               f"triggers on bare cloth: {c['off_ball']}, other modes' triggers: {c['ignored_triggers']} "

@@ -1,7 +1,7 @@
 """The shots found on the whole table, as a player sees them on the 8/9-ball
 table of the original size: the second page of whole-table choices on the
 settings panel, a kick out of a snooker (the cursor on its first cushion
-point), a combination, the three easiest pots shown with the cursor on the cue
+point), a kick asked for always with the way clear, a combination, the three easiest pots shown with the cursor on the cue
 ball, and a scratch warning. Every expected point is worked out here from the
 table's geometry (mirror images about the rails, the ghost-ball rule), not by
 the program, and sampled on screenshots."""
@@ -19,7 +19,7 @@ ROSE = (255, 0, 128)        # a scratch risk
 
 OLD_BOXES = (1118, 1119, 1120, 1121, 1122)
 NEW_BOXES = {1124: ("解球", "Kicks"), 1125: ("组合球", "Combos"), 1126: ("全台建议", "BestShots"),
-             1127: ("洗袋提示", "ScratchWarn")}
+             1127: ("洗袋提示", "ScratchWarn"), 1129: ("总是解球", "KicksAlways")}
 IDC_MORE = 1128
 
 
@@ -43,7 +43,7 @@ def wait_pointer_near(bench, point, what, reach=1):
 
 # --- the second page of choices -------------------------------------------------------
 
-def test_the_second_page_shows_the_four_new_choices_and_saves_them(bench):
+def test_the_second_page_shows_the_shot_choices_and_saves_them(bench):
     bench.start_velmora()
     open_settings(bench)
     main = bench.main_window()
@@ -89,6 +89,7 @@ def test_the_second_page_shows_the_four_new_choices_and_saves_them(bench):
     values = bench.reg_values()
     assert values.get("ScratchWarn") == ("REG_SZ", "1") and values.get("CueLine") == ("REG_SZ", "1")
     assert "Combos" not in values and "BestShots" not in values  # never ticked: not written
+    assert "KicksAlways" not in values
 
 
 # --- a kick out of a snooker --------------------------------------------------------
@@ -117,6 +118,23 @@ def test_a_blocked_cue_ball_gets_the_kick_off_the_top_cushion(bench):
     assert all(in_overlay(*p) for p, _ in samples)
     wait_colours(bench, samples, "the kick's path", baseline)
     bench.screenshot(bench.tmp / "kick.png")
+
+
+def test_kicks_asked_for_always_take_the_kick_with_the_way_clear(bench):
+    # The table above without the ball in the way: the straight pot is clear,
+    # and 总是解球 still puts the cursor on the top cushion's kick point.
+    target, cue = (600, 250), (150, 150)
+    ghost = exact_ghost(target, POCKETS[5])
+    balls = [(cue[0], cue[1], CUE), (target[0], target[1], RED_BALL)]
+    baseline = start(bench, balls, KicksAlways=True)
+    image = (ghost[0], 2 * TOP - ghost[1])
+    t = (cue[1] - TOP) / (cue[1] - image[1])
+    cushion = (cue[0] + t * (image[0] - cue[0]), TOP)
+    rest_on(bench, target)
+    wait_pointer_near(bench, cushion, "the kick's first cushion point, the way clear")
+    samples = [(px(along(cue, cushion, s)), CHARTREUSE) for s in (0.3, 0.6)]
+    samples += [(px(along(cushion, ghost, s)), CHARTREUSE) for s in (0.3, 0.6)]
+    wait_colours(bench, samples, "the kick's path", baseline)
 
 
 # --- a combination --------------------------------------------------------------------

@@ -509,6 +509,27 @@ std::vector<FakeDesktop::FileRead> FakeDesktop::takeReadEvents() {
     return events;
 }
 
+uint64_t FakeDesktop::runLater(std::function<void()> job) {
+    ++laterWork;
+    if (!workLater) {
+        job();
+        return 0;
+    }
+    work_.emplace_back(++lastTicket_, std::move(job));
+    return lastTicket_;
+}
+
+std::vector<uint64_t> FakeDesktop::runWork() {
+    std::vector<uint64_t> done;
+    auto jobs = std::move(work_);
+    work_.clear();
+    for (auto& [ticket, job] : jobs) {
+        job();
+        done.push_back(ticket);
+    }
+    return done;
+}
+
 std::vector<FakeDesktop::FileWritten> FakeDesktop::takeFileEvents() {
     std::vector<FileWritten> events;
     events.swap(fileEvents);

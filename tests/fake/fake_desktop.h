@@ -76,6 +76,13 @@ public:
         std::vector<uint8_t> bytes;
     };
     std::vector<FileRead> readEvents;  // the same for the writer's reads
+    // Work handed to the writer (runLater) runs at once unless workLater is
+    // set: then it waits until the test calls runWork(), which runs it in the
+    // order asked and returns the tickets whose ends the test hands on
+    // (App::onWorkDone), as the message loop would.
+    bool workLater = false;
+    int laterWork = 0;  // runLater calls
+    std::vector<uint64_t> runWork();
     int laterReads = 0;    // readUserFileLater calls
     int laterWrites = 0;   // writeUserFileLater calls
     int finishWaits = 0;   // finishUserFileWrites calls
@@ -227,6 +234,7 @@ public:
     uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
     bool finishUserFileWrites(int timeoutMs) override;
     uint64_t readUserFileLater(const char* name) override;
+    uint64_t runLater(std::function<void()> job) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,
                              MessageButtons buttons) override;
@@ -266,6 +274,7 @@ private:
     WindowHandle nextHandle_ = 0x100;
     std::vector<DiskOperation> disk_;  // held by a slow disk, oldest first
     uint64_t lastTicket_ = 0;
+    std::vector<std::pair<uint64_t, std::function<void()>>> work_;
 };
 
 // The main window's controls with their initial states.

@@ -1,5 +1,5 @@
 // The shots found on the whole table, as the aim plans them: a kick where the
-// cue ball is blocked, a combination where no pot can be made, the table's
+// cue ball is blocked (or always, when the player asks for it), a combination where no pot can be made, the table's
 // easiest pots with the cursor on the cue ball, and the scratch rings. The
 // expected points are worked out here from mirror images and the ghost-ball
 // rule, not by the code.
@@ -131,6 +131,46 @@ TEST(FoundShots, ABlockedCueBallTakesTheWidestKickAndTheCursorGoesToItsFirstCush
     EXPECT_EQ(plain.shot, AimShot::Pot);
     EXPECT_EQ(plain.cursor, (Point{plan.aimPointX[6] + 120, plan.aimPointY[6] + 80}));
     EXPECT_EQ(withColour(plain.marks, ColourCuePath).size(), 1u);
+}
+
+TEST(FoundShots, KicksAlwaysLooksForKicksWhenTheCueBallsWayIsClear) {
+    const KickScene blocked = blockedCueBall();
+    // The same table without the ball in the way: the straight pot is clear.
+    ShotInput clear = blocked.in;
+    clear.balls.count = 2;
+    ASSERT_TRUE(potCheckOf(clear, 6).cuePathClear);
+    struct Case {
+        const char* name;
+        std::vector<TableOption> on;
+        bool blockedWay;
+        AimShot shot;
+    };
+    const Case cases[] = {
+        {"解球 alone, the way clear: the pot", {TableOption::Kicks}, false, AimShot::Pot},
+        {"总是解球, the way clear: a kick", {TableOption::KicksAlways}, false, AimShot::Kick},
+        {"both, the way clear: a kick", {TableOption::Kicks, TableOption::KicksAlways}, false, AimShot::Kick},
+        {"总是解球, the way blocked: a kick", {TableOption::KicksAlways}, true, AimShot::Kick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotInput in = c.blockedWay ? blocked.in : clear;
+        in.settings.table = {};
+        for (TableOption o : c.on) in.settings.table[static_cast<size_t>(o)] = true;
+        const AimPlan plan = planAim(in);
+        EXPECT_EQ(plan.slot, 6);
+        ASSERT_EQ(plan.shot, c.shot);
+        if (c.shot == AimShot::Pot) {
+            EXPECT_EQ(plan.cursor, (Point{plan.aimPointX[6] + 120, plan.aimPointY[6] + 80}));
+            continue;
+        }
+        // Off the top cushion, the cursor on its point, as for a blocked cue ball.
+        EXPECT_EQ(plan.holdX, std::nearbyint(blocked.firstCushion.x));
+        EXPECT_EQ(plan.holdY, std::nearbyint(Top));
+        EXPECT_EQ(plan.cursor, (Point{static_cast<int32_t>(std::nearbyint(blocked.firstCushion.x)) + 120,
+                                      static_cast<int32_t>(std::nearbyint(Top)) + 80}));
+        EXPECT_TRUE(hasCircle(plan.marks, blocked.firstCushion.x, Top, R, ColourKickBest));
+    }
+
 }
 
 TEST(FoundShots, WithNothingToFindOrOnBadInputTheAimIsThePlainOne) {

@@ -954,5 +954,174 @@ TEST(Learning, StatusLineFollowsTheCurrentKindOnEveryTick) {
     EXPECT_EQ(r.ui.learningStatusText, "球台图片：内置（学习中 43%，7 次），暂停：看不到球台");
 }
 
+// --- the rebuild handed to the writer -----------------------------------------
+
+bool samePicture(const Image& a, const Image& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Hands on the ends of the work the writer was given, as the message loop would.
+void deliverWork(Rig& r) {
+    for (uint64_t ticket : r.desk.runWork()) r.app->onWorkDone(ticket);
+}
+
+TEST(LearningRebuilds, TheWriterWorksOutTheSamePictureTheStepWouldAndItTakesOverOnlyWhenBack) {
+    Rig atOnce, later;
+    later.desk.workLater = true;
+    atOnce.start();
+    later.start();
+    int settledAt = -1;
+    for (int n = 1; n <= 40 && settledAt < 0; ++n) {
+        atOnce.newMoment();
+        later.newMoment();
+        atOnce.tick();
+        later.tick();
+        // The tick only counted: the rebuild is the writer's, the picture in use unchanged.
+        if (atOnce.pictures().source[Kind] == PictureSource::Learned) {
+            settledAt = n;
+            EXPECT_EQ(later.pictures().source[Kind], PictureSource::BuiltIn);
+            EXPECT_TRUE(samePicture(later.pictures().reference[Kind], renderEmptyTable(Kind)));
+        }
+        deliverWork(later);
+        EXPECT_EQ(later.pictures().source[Kind], atOnce.pictures().source[Kind]) << "tick " << n;
+        EXPECT_TRUE(samePicture(later.pictures().reference[Kind], atOnce.pictures().reference[Kind])) << "tick " << n;
+        EXPECT_EQ(later.ui.learningStatusText, atOnce.ui.learningStatusText) << "tick " << n;
+        EXPECT_EQ(later.desk.userFileWrites, atOnce.desk.userFileWrites) << "tick " << n;
+    }
+    ASSERT_GT(settledAt, 0);
+    EXPECT_EQ(atOnce.desk.laterWork, later.desk.laterWork);
+    EXPECT_GE(later.desk.laterWork, settledAt);
+}
+
+TEST(LearningRebuilds, ARebuildOfCountsThatChangedSinceIsDroppedAndTheNewestAsked) {
+    Rig atOnce, later;
+    later.desk.workLater = true;
+    atOnce.start();
+    later.start();
+    ASSERT_GT(atOnce.learnUntilLearned(), 0);
+    // The same moments for the rig whose writer lags two counted captures behind.
+    const uint64_t seed = atOnce.seed;
+    later.seed = 1;
+    while (later.seed != seed) {
+        later.newMoment();
+        later.tick();
+        deliverWork(later);
+    }
+    ASSERT_EQ(later.pictures().source[Kind], PictureSource::Learned);
+    ASSERT_TRUE(samePicture(later.pictures().reference[Kind], atOnce.pictures().reference[Kind]));
+    const int asked = later.desk.laterWork;
+
+    // Two counted captures, the first one's rebuild still under way at the second.
+    for (int n = 0; n < 2; ++n) {
+        atOnce.pictures().learning[Kind].changedSteps = 0;
+        later.pictures().learning[Kind].changedSteps = 0;
+        atOnce.newMoment();
+        later.newMoment();
+        atOnce.tick();
+        later.tick();
+    }
+    EXPECT_EQ(later.desk.laterWork, asked + 1) << "one rebuild at a time";
+    const Image before = later.pictures().reference[Kind];
+    deliverWork(later);
+    // Of the first capture's counts: dropped, and the newest counts' asked.
+    EXPECT_TRUE(samePicture(later.pictures().reference[Kind], before));
+    EXPECT_EQ(later.desk.laterWork, asked + 2);
+    deliverWork(later);
+    EXPECT_EQ(later.desk.laterWork, asked + 2);
+    EXPECT_EQ(later.model()->acceptedCaptures(), atOnce.model()->acceptedCaptures());
+    EXPECT_TRUE(samePicture(later.pictures().reference[Kind], atOnce.model()->learnedPicture(before)));
+}
+
+TEST(LearningRebuilds, AModelForgottenWhileItsRebuildIsUnderWayStaysForgotten) {
+    Rig r;
+    r.desk.workLater = true;
+    r.start();
+    while (r.model() == nullptr || r.model()->acceptedCaptures() < TableLearner::MinCaptures) {
+        r.newMoment();
+        r.tick();
+        deliverWork(r);
+    }
+    r.newMoment();
+    r.tick();
+    ASSERT_NE(r.pictures().learning[Kind].rebuildTicket, 0u);
+    ASSERT_NE(r.model(), nullptr);
+    forgetLearnedTable(r.ctx());
+    deliverWork(r);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::BuiltIn);
+    EXPECT_TRUE(samePicture(r.pictures().reference[Kind], renderEmptyTable(Kind)));
+    EXPECT_EQ(r.model(), nullptr);
+}
+
+TEST(LearningRebuilds, ASavedModelIsWorkedOutByTheWriterAndLearnsOnlyOnceItIsBack) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    Image learned;
+    int counted = 0;
+    {
+        Rig first;
+        first.start();
+        ASSERT_GT(first.learnUntilLearned(), 0);
+        first.deliverFileEvents();
+        files = first.desk.userFiles;
+        learned = first.pictures().reference[Kind];
+        counted = first.model()->acceptedCaptures();
+    }
+    Rig next;
+    next.desk.workLater = true;
+    next.desk.userFiles = files;
+    next.start();
+    // Read, not yet worked out: the built-in picture, and no learning meanwhile.
+    ASSERT_NE(next.model(), nullptr);
+    EXPECT_EQ(next.pictures().source[Kind], PictureSource::BuiltIn);
+    EXPECT_EQ(next.desk.laterWork, 1);
+    next.newMoment();
+    next.tick();
+    EXPECT_EQ(next.model()->acceptedCaptures(), counted);
+    const int writes = next.desk.userFileWrites;
+
+    deliverWork(next);
+    EXPECT_EQ(next.pictures().source[Kind], PictureSource::Learned);
+    EXPECT_TRUE(samePicture(next.pictures().reference[Kind], learned));
+    // Settled as it was saved: no save of it again, and learning goes on.
+    EXPECT_EQ(next.desk.userFileWrites, writes);
+    EXPECT_TRUE(next.pictures().learning[Kind].savedSettled);
+    next.newMoment();
+    next.tick();
+    EXPECT_EQ(next.model()->acceptedCaptures(), counted + 1);
+}
+
+TEST(LearningRebuilds, ARebuildBackWhileALocateRunsWaitsForTheNextStep) {
+    Rig r;
+    r.desk.workLater = true;
+    r.start();
+    while (r.pictures().source[Kind] != PictureSource::Learned) {
+        r.newMoment();
+        r.tick();
+        if (r.pictures().learning[Kind].rebuildTicket != 0 && r.model()->acceptedCaptures() >= TableLearner::MinCaptures)
+            break;
+        deliverWork(r);
+    }
+    ASSERT_NE(r.pictures().learning[Kind].rebuildTicket, 0u);
+    // The rebuild lands during the locate's yield: the picture it compares
+    // with stays in place until it returns.
+    const Image before = r.pictures().reference[Kind];
+    bool unchangedUnderTheLocate = true;
+    r.desk.onYield = [&] {
+        deliverWork(r);
+        unchangedUnderTheLocate = unchangedUnderTheLocate && samePicture(r.pictures().reference[Kind], before);
+    };
+    r.aimAtBall(500, 300);
+    r.desk.onYield = nullptr;
+    ASSERT_GT(r.desk.yields, 0);
+    EXPECT_TRUE(unchangedUnderTheLocate);
+    EXPECT_TRUE(r.pictures().learning[Kind].rebuildLanded);
+    EXPECT_TRUE(samePicture(r.pictures().reference[Kind], before));
+    // Taken at the next learning step.
+    resetAim(r.ctx());
+    r.desk.cursor = Point{990, 690};
+    r.tick();
+    EXPECT_FALSE(r.pictures().learning[Kind].rebuildLanded);
+    EXPECT_EQ(r.pictures().source[Kind], PictureSource::Learned);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -67,9 +67,8 @@ TEST(AimTableGuides, FindsTheCueBallAmongOthersAndDrawsItsLines) {
     f.ball(600, 150, YellowBall);
     f.aimAtRed(400, 300);
 
-    // The locate captured only the box it can read; the scan takes one copy of
-    // the whole window of its own.
-    EXPECT_EQ(f.desk.captures, 2);
+    // One copy of the whole table: the locate reads it as its box, the scan after it.
+    EXPECT_EQ(f.desk.captures, 1);
     const TableBalls& balls = f.state.balls;
     ASSERT_TRUE(balls.scanned);
     EXPECT_EQ(balls.count, 4);
@@ -205,6 +204,66 @@ TEST(AimTableGuides, SmarterChoiceTakesTheSmallestCutAndFallsBackToTheNearest) {
         f.aimAtRed(400, 300);
         EXPECT_EQ(f.state.aim.pocketIndex, c.chosen);
     }
+}
+
+// Each aim copies the table anew, once, and plans from that copy alone: a
+// ball that moved since the last aim is planned where it now lies, and a copy
+// from before the window moved (during the locate's yield) is never scanned.
+TEST(AimTableGuides, EachAimCopiesTheWholeTableOnceAndNeverPlansFromAnOlderCopy) {
+    Table f;
+    f.option(TableOption::CueLine);
+    f.ball(350, 193, White);
+    f.ball(150, 250, YellowBall);
+    f.aimAtRed(400, 300);
+    EXPECT_EQ(f.desk.captures, 1);
+    const Box copied = f.desk.lastCapture;
+    EXPECT_EQ(copied.left, f.left());
+    EXPECT_EQ(copied.top, f.top());
+    EXPECT_EQ(copied.right - copied.left, 800);
+    EXPECT_EQ(copied.bottom - copied.top, 462);
+    ASSERT_GE(f.state.balls.cue, 0);
+    EXPECT_EQ(f.state.balls.x[f.state.balls.cue], 350);
+
+    // The cue ball rolls elsewhere, the yellow ball leaves the table: the next
+    // aim at the same ball sees the table as it is now.
+    for (int j = 193 - 12; j <= 193 + 12; ++j)
+        for (int i = 350 - 12; i <= 350 + 12; ++i) f.unmark(i, j);
+    for (int j = 250 - 12; j <= 250 + 12; ++j)
+        for (int i = 150 - 12; i <= 150 + 12; ++i) f.unmark(i, j);
+    f.ball(500, 180, White);
+    f.aimAtRed(400, 300);
+    EXPECT_EQ(f.desk.captures, 2);
+    const TableBalls& balls = f.state.balls;
+    EXPECT_EQ(balls.count, 2);
+    ASSERT_GE(balls.cue, 0);
+    EXPECT_EQ(balls.x[balls.cue], 500);
+    EXPECT_EQ(balls.y[balls.cue], 180);
+    const auto cueLine = f.ops(ColourCuePath, OverlayOp::Kind::Line);
+    ASSERT_EQ(cueLine.size(), 1u);
+    expectLine(cueLine[0], 500, 180, 400, 300 - 2 * R);
+
+    // The window moves by 40 px while the locate lets other messages run (the
+    // tracking tick follows it): the locate's copy shows the old place, so the
+    // scan copies the table where it is now and finds the balls there.
+    const int oldLeft = f.left();
+    const Image table = f.desk.screen;
+    f.desk.onYield = [&f, &table, oldLeft] {
+        if (f.state.gameWindow.left != oldLeft) return;
+        f.state.gameWindow.left = static_cast<int16_t>(oldLeft + 40);
+        f.desk.windows.front().rect.left += 40;
+        f.desk.windows.front().rect.right += 40;
+        for (int y = 0; y < table.height; ++y)
+            for (int x = 0; x < table.width; ++x)
+                f.desk.screen.set(x, y, x >= 40 ? table.pixelAt(x - 40, y) : 0x303030u);
+    };
+    f.pointAt(400, 300);
+    aimAtCursor(f.ctx);
+    EXPECT_EQ(f.desk.captures, 4);
+    EXPECT_EQ(f.desk.lastCapture.left, oldLeft + 40);
+    ASSERT_TRUE(f.state.balls.scanned);
+    EXPECT_EQ(f.state.balls.count, 2);
+    ASSERT_GE(f.state.balls.cue, 0);
+    EXPECT_EQ(f.state.balls.x[f.state.balls.cue], 500);
 }
 
 TEST(AimTableGuides, ACaptureOfLessThanTheWindowIsReplacedByOneOfTheWholeTable) {

@@ -129,7 +129,7 @@ TEST(StartAimer, SwitchesServicesOnInOrder) {
         // the whole-table choices
         "readSetting CueLine", "readSetting CueAfter", "readSetting PotMarks", "readSetting TwoCushion",
         "readSetting SmartPocket", "readSetting Kicks", "readSetting Combos", "readSetting BestShots",
-        "readSetting ScratchWarn", "main x 0",
+        "readSetting ScratchWarn", "readSetting KicksAlways", "main x 0",
         "setTimer 1 on",  "installMouseHook",  "registerHotkey 1", "registerHotkey 2", "registerHotkey 3",
         "registerHotkey 4", "registerHotkey 5", "registerHotkey 6", "registerHotkey 7", "registerHotkey 8"};
     EXPECT_EQ(r.desk.calls, expected);

@@ -285,7 +285,7 @@ namespace velmora {
 namespace {
 
 constexpr const char* TableKeys[TableOptionCount] = {"CueLine", "CueAfter",  "PotMarks",   "TwoCushion", "SmartPocket",
-                                                     "Kicks",   "Combos",    "BestShots", "ScratchWarn"};
+                                                     "Kicks",   "Combos",    "BestShots", "ScratchWarn", "KicksAlways"};
 
 std::vector<bool> tableOptions(const FakeMainWindow& ui) {
     return std::vector<bool>(std::begin(ui.table), std::end(ui.table));
@@ -305,23 +305,26 @@ TEST(TableOptionSettings, LoadTakesOnlyZeroOrOneAndLeavesTheRestOff) {
         return s;
     };
     const Case cases[] = {
-        {"a key saved by an older version", old, {false, false, false, false, false, false, false, false, false}},
+        {"a key saved by an older version", old, {false, false, false, false, false, false, false, false, false, false}},
         {"all ticked",
          with({{"CueLine", textValue("1")}, {"CueAfter", textValue("1")}, {"PotMarks", textValue("1")},
                {"TwoCushion", textValue("1")}, {"SmartPocket", textValue("1")}, {"Kicks", textValue("1")},
-               {"Combos", textValue("1")}, {"BestShots", textValue("1")}, {"ScratchWarn", textValue("1")}}),
-         {true, true, true, true, true, true, true, true, true}},
+               {"Combos", textValue("1")}, {"BestShots", textValue("1")}, {"ScratchWarn", textValue("1")},
+               {"KicksAlways", textValue("1")}}),
+         {true, true, true, true, true, true, true, true, true, true}},
         {"some ticked, some unticked",
          with({{"CueLine", textValue("0")}, {"PotMarks", textValue("1")}, {"SmartPocket", textValue("1")},
-               {"Kicks", textValue("1")}, {"BestShots", textValue("0")}, {"ScratchWarn", textValue("1")}}),
-         {false, false, true, false, true, true, false, false, true}},
+               {"Kicks", textValue("1")}, {"BestShots", textValue("0")}, {"ScratchWarn", textValue("1")},
+               {"KicksAlways", textValue("0")}}),
+         {false, false, true, false, true, true, false, false, true, false}},
         {"malformed values fall back to off",
          with({{"CueLine", textValue("2")}, {"CueAfter", textValue("")}, {"PotMarks", textValue("11")},
                {"TwoCushion", wrongType()}, {"SmartPocket", textValue(" 1")}, {"Kicks", textValue("yes")},
-               {"Combos", wrongType()}, {"BestShots", textValue("10")}, {"ScratchWarn", textValue("")}}),
-         {false, false, false, false, false, false, false, false, false}},
+               {"Combos", wrongType()}, {"BestShots", textValue("10")}, {"ScratchWarn", textValue("")},
+               {"KicksAlways", textValue("true")}}),
+         {false, false, false, false, false, false, false, false, false, false}},
         // Save always writes mzfs: without it nothing else is read.
-        {"no mzfs", {{"CueLine", textValue("1")}, {"SmartPocket", textValue("1")}}, {false, false, false, false, false, false, false, false, false}},
+        {"no mzfs", {{"CueLine", textValue("1")}, {"SmartPocket", textValue("1")}}, {false, false, false, false, false, false, false, false, false, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,7 +359,7 @@ TEST(TableOptionSettings, SaveWritesAChoiceOnceTickedAndLoadsItBack) {
     Rig next;
     next.desk.store = r.desk.store;
     loadSettings(next.ctx);
-    EXPECT_EQ(tableOptions(next.ui), (std::vector<bool>{true, false, false, false, true, false, false, false, false}));
+    EXPECT_EQ(tableOptions(next.ui), (std::vector<bool>{true, false, false, false, true, false, false, false, false, false}));
 
     // Every single choice goes through a save and a load on its own.
     for (int i = 0; i < TableOptionCount; ++i) {

@@ -476,11 +476,12 @@ bool replaceFile(const std::wstring& path, const std::vector<uint8_t>& bytes) {
 // One operation of the writer, owned by whoever holds it: the main thread
 // until it is posted, the writer's thread from then on.
 struct FileJob {
-    enum class Kind { Write, Remove, Read } kind = Kind::Write;
+    enum class Kind { Write, Remove, Read, Work } kind = Kind::Write;
     std::wstring path;
     std::vector<uint8_t> bytes;
     uint64_t ticket = 0;
     HWND notify = nullptr;  // told of a write's end
+    std::function<void()> work;  // Work: what runs
 };
 
 constexpr UINT WriterJob = WM_APP + 1;  // a thread message to the writer; lParam is the FileJob
@@ -488,6 +489,11 @@ constexpr UINT WriterJob = WM_APP + 1;  // a thread message to the writer; lPara
 void runJob(FileJob* job) {
     if (job->kind == FileJob::Kind::Remove) {
         DeleteFileW(job->path.c_str());
+    } else if (job->kind == FileJob::Kind::Work) {
+        job->work();
+        // What the work holds goes with it, before its end is told.
+        job->work = nullptr;
+        if (job->notify) PostMessageW(job->notify, WM_VELMORA_WORK_DONE, static_cast<WPARAM>(job->ticket), 0);
     } else if (job->kind == FileJob::Kind::Read) {
         auto* result = new UserFileRead{job->ticket, false, {}};
         result->read = !job->path.empty() && readFileBytes(job->path, MaxUserFileBytes, Oversize::Refuse, result->bytes);
@@ -544,7 +550,7 @@ bool Win32Platform::startWriter() {
 }
 
 uint64_t Win32Platform::writeUserFileLater(const char* name, std::vector<uint8_t> bytes) {
-    auto* job = new FileJob{FileJob::Kind::Write, userFilePath(name), std::move(bytes), ++lastWriteTicket_, main_};
+    auto* job = new FileJob{FileJob::Kind::Write, userFilePath(name), std::move(bytes), ++lastWriteTicket_, main_, {}};
     const uint64_t ticket = job->ticket;
     if (!startWriter() || !PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job))) {
         // No writer: written now, its end still told through the queue.
@@ -554,11 +560,23 @@ uint64_t Win32Platform::writeUserFileLater(const char* name, std::vector<uint8_t
 }
 
 uint64_t Win32Platform::readUserFileLater(const char* name) {
-    auto* job = new FileJob{FileJob::Kind::Read, userFilePath(name), {}, ++lastWriteTicket_, main_};
+    auto* job = new FileJob{FileJob::Kind::Read, userFilePath(name), {}, ++lastWriteTicket_, main_, {}};
     const uint64_t ticket = job->ticket;
     if (!startWriter() || !PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job)))
         runJob(job);  // read now, its bytes still handed over through the queue
     return ticket;
+}
+
+uint64_t Win32Platform::runLater(std::function<void()> job) {
+    auto* work = new FileJob{FileJob::Kind::Work, {}, {}, ++lastWriteTicket_, main_, std::move(job)};
+    // The writer's from the moment it is posted.
+    const uint64_t ticket = work->ticket;
+    if (startWriter() && PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(work)))
+        return ticket;
+    // No writer: the work is done now, and no event comes.
+    work->work();
+    delete work;
+    return 0;
 }
 
 bool Win32Platform::finishUserFileWrites(int timeoutMs) {
@@ -577,7 +595,7 @@ void Win32Platform::removeUserFile(const char* name) {
     if (path.empty()) return;
     // After the writes handed to the writer before it, or the file could come back.
     if (writerThread_.valid()) {
-        auto* job = new FileJob{FileJob::Kind::Remove, path, {}, 0, nullptr};
+        auto* job = new FileJob{FileJob::Kind::Remove, path, {}, 0, nullptr, {}};
         if (PostThreadMessageW(writerThreadId_, WriterJob, 0, reinterpret_cast<LPARAM>(job))) return;
         delete job;
     }
@@ -817,6 +835,7 @@ const char* messageName(UINT message) {
         case WM_VELMORA_FILE_WRITTEN: return "WM_VELMORA_FILE_WRITTEN";
         case WM_VELMORA_FILE_READ: return "WM_VELMORA_FILE_READ";
         case WM_VELMORA_MARKS_OFF: return "WM_VELMORA_MARKS_OFF";
+        case WM_VELMORA_WORK_DONE: return "WM_VELMORA_WORK_DONE";
         case WM_PAINT: return "WM_PAINT";
         case WM_MOUSEMOVE: return "WM_MOUSEMOVE";
         case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";

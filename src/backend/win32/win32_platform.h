@@ -28,6 +28,9 @@ constexpr UINT WM_VELMORA_FILE_READ = WM_APP + 3;
 // Posted to the main window when marks of ours that a refused read met are off
 // the screen (App::onMarksOff).
 constexpr UINT WM_VELMORA_MARKS_OFF = WM_APP + 4;
+// What it posts when work handed to it (Platform::runLater) is done: wParam
+// is the work's ticket.
+constexpr UINT WM_VELMORA_WORK_DONE = WM_APP + 5;
 struct UserFileRead {
     uint64_t ticket = 0;
     bool read = false;
@@ -95,6 +98,7 @@ public:
     uint64_t writeUserFileLater(const char* name, std::vector<uint8_t> bytes) override;
     bool finishUserFileWrites(int timeoutMs) override;
     uint64_t readUserFileLater(const char* name) override;
+    uint64_t runLater(std::function<void()> job) override;
     bool readProgramFile(const char* name, std::vector<uint8_t>& bytes) override;
     bool anotherInstanceRunning() override;
     MessageAnswer messageBox(const std::string& text, const std::string& title, MessageIcon icon,

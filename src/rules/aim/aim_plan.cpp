@@ -53,8 +53,8 @@ struct Pots {
         const AimSettings& s = in.settings;
         const bool wanted = s.option(TableOption::PotMarks) || s.option(TableOption::SmartPocket) ||
                             s.option(TableOption::CueLine) || s.option(TableOption::CueAfter) ||
-                            s.option(TableOption::Kicks) || s.option(TableOption::Combos) ||
-                            s.option(TableOption::ScratchWarn);
+                            s.option(TableOption::Kicks) || s.option(TableOption::KicksAlways) ||
+                            s.option(TableOption::Combos) || s.option(TableOption::ScratchWarn);
         if (!wanted || !in.balls.scanned) return;
         for (int k = 0; k < SlotCount; ++k) of[static_cast<size_t>(k)] = potCheckOf(in, k);
     }
@@ -187,11 +187,15 @@ void kickMarks(const ShotInput& in, const Kick& k, uint32_t colour, std::vector<
     out.push_back(line(from, k.end, colour));
 }
 
+// Kicks are looked for when the cue ball's straight way to the ghost-ball
+// point is blocked (解球), or always (总是解球).
 bool planKick(const ShotInput& in, const Pots& pots, int slot, const Rails& rails, const Mouths& mouths,
               Found& found) {
-    if (!in.settings.option(TableOption::Kicks) || !cueKnown(in) || !validSlot(slot) || slot == 0) return false;
+    const bool always = in.settings.option(TableOption::KicksAlways);
+    if (!(always || in.settings.option(TableOption::Kicks)) || !cueKnown(in) || !validSlot(slot) || slot == 0)
+        return false;
     const PotCheck& pot = pots[slot];
-    if (!pot.valid || pot.cuePathClear) return false;
+    if (!pot.valid || (pot.cuePathClear && !always)) return false;
     const TableBalls& balls = in.balls;
     KickInput k;
     k.cue = ballSpot(balls, balls.cue);

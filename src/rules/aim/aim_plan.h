@@ -45,7 +45,7 @@ Point screenPointOf(int16_t windowLeft, int16_t windowTop, int16_t x, int16_t y,
 // With the whole table known, the shots found on it take the place of the pot
 // (each only while its choice is on; with none on, the aim is the pot):
 // - a kick, when the cue ball's straight path to the chosen pocket's ghost-ball
-//   point is blocked: the best two paths off one to three cushions to that
+//   point is blocked (解球), or whether or not it is (总是解球): the best two paths off one to three cushions to that
 //   point (or, when there is none and the cue ball cannot reach the target in
 //   a straight line either, onto the target), the best in its own colour with
 //   its cushion points ringed; the cursor on the best one's first cushion point;

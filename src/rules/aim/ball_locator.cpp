@@ -69,7 +69,9 @@ Box captureBoxFor(const AimSnapshot& aim, Point start) {
 Box captureBoxFor(const SharedState& state, Point start) { return captureBoxFor(factsOf(state), start); }
 
 bool captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start) {
-    const Box box = captureBoxFor(aim, start);
+    Box box = captureBoxFor(aim, start);
+    if (ctx.pictures.wholeTableCapture && aim.reference != nullptr)
+        box = Box::at(0, 0, aim.reference->width, aim.reference->height).clippedTo(aim.captureArea).orNone();
     const bool sound = ctx.platform.captureScreen(aim.window.x + box.left, aim.window.y + box.top, box.width(),
                                                   box.height(), ctx.pictures.capture);
     ctx.pictures.captureOrigin = Point{box.left, box.top};

@@ -35,8 +35,10 @@ AimSnapshot aimSnapshotOf(const SharedState& state, const Pictures& pictures);
 // the locate can read, clipped to the capture area of the window.
 Box captureBoxFor(const AimSnapshot& aim, Point start);
 Box captureBoxFor(const SharedState& state, Point start);
-// Copies that box of the game window from the screen into the capture
-// picture; false when the copy was refused (Platform::captureScreen).
+// Copies that box of the game window from the screen into the capture picture
+// (or, while Pictures::wholeTableCapture is set, the table picture's whole
+// rectangle, clipped alike); false when the copy was refused
+// (Platform::captureScreen).
 bool captureGameWindow(Context& ctx, const AimSnapshot& aim, Point start);
 bool captureGameWindow(Context& ctx, Point start);
 // Whether the capture and the reference agree at a screen position, in the

@@ -31,8 +31,9 @@ bool mayLearn(const Context& ctx) {
     const SharedState& s = ctx.state;
     if (!s.kindRecognised || !isTableKind(s.currentKind) || s.gameWindow.processId == 0) return false;
     if (s.aim.aimActive || s.locating) return false;
-    // The saved model is being read: what it knows comes first.
-    if (ctx.pictures.learning[s.currentKind].loadTicket != 0) return false;
+    // The saved model is being read, or worked out: what it knows comes first.
+    if (ctx.pictures.learning[s.currentKind].loadTicket != 0 || ctx.pictures.learning[s.currentKind].loadedUnknown)
+        return false;
     // The kind's pictures are those of the scale the game is shown at (rules/aim/table_pictures.h).
     const int percent = usableScale(s.scalePercent);
     if (usableScale(ctx.pictures.scale[s.currentKind]) != percent) return false;
@@ -43,14 +44,6 @@ bool mayLearn(const Context& ctx) {
 // The file of a kind's model at the scale its pictures are taken at.
 std::string learnedFileOf(const Pictures& pictures, TableKind kind) {
     return kindFactsAt(kind, pictures.scale[kind]).learnedFile;
-}
-
-// The learned picture takes the place of the one in use; pixels the model has
-// not settled keep that picture's colour. A supplied picture is left alone.
-void useLearnedPicture(Pictures& pictures, TableKind kind) {
-    if (pictures.source[kind] == PictureSource::Supplied) return;
-    pictures.reference[kind] = pictures.learning[kind].model->learnedPicture(pictures.reference[kind]);
-    pictures.source[kind] = PictureSource::Learned;
 }
 
 // The y of sample row j (0 .. SampleRows * SamplePhases - 1) of a picture
@@ -171,6 +164,64 @@ void saveIfDue(Context& ctx, TableKind kind) {
     askSave(ctx, kind);
 }
 
+// A rebuild back: the model takes its analysis when no capture was counted
+// since it was asked, the learned picture takes the place of the one in use
+// once the model is settled (not over a supplied one; pixels the model has not
+// settled keep the colour of the picture in use when it was asked), and a
+// save is asked if one is due. A rebuild of older counts is dropped, and one of the counts as
+// they now stand is asked.
+void askRebuild(Context& ctx, TableKind kind);
+
+void useRebuild(Context& ctx, TableKind kind) {
+    Pictures& pictures = ctx.pictures;
+    TableLearning& learning = pictures.learning[kind];
+    // Never under a locate that let messages run: it reads the picture in place.
+    learning.rebuildLanded = ctx.state.locating;
+    if (learning.rebuildLanded) return;
+    const std::shared_ptr<TableLearner::Rebuild> done = std::move(learning.rebuild);
+    learning.rebuild.reset();
+    if (!learning.model || !done) return;
+    if (learning.model->useRebuild(*done)) {
+        learning.rebuildAgain = false;
+        if (learning.loadedUnknown) {
+            // A settled model read from its file counts as saved settled.
+            learning.loadedUnknown = false;
+        learning.rebuildLanded = false;
+            learning.savedSettled = learning.model->settled();
+        }
+        if (learning.model->settled() && pictures.source[kind] != PictureSource::Supplied) {
+            pictures.reference[kind] = done->picture();
+            pictures.source[kind] = PictureSource::Learned;
+        }
+        saveIfDue(ctx, kind);
+    }
+    if (learning.rebuildAgain) {
+        learning.rebuildAgain = false;
+        askRebuild(ctx, kind);
+    }
+}
+
+// The analysis of the model's counts and its learned picture over the one in
+// use, worked out by the desktop's writer (a copy of both is handed over);
+// one at a time per kind.
+void askRebuild(Context& ctx, TableKind kind) {
+    Pictures& pictures = ctx.pictures;
+    TableLearning& learning = pictures.learning[kind];
+    if (learning.rebuildTicket != 0) {
+        learning.rebuildAgain = true;
+        return;
+    }
+    // A rebuild back and not yet taken is of older counts than this one.
+    learning.rebuildLanded = false;
+    // A supplied picture is never replaced: no learned picture is needed.
+    const bool supplied = pictures.source[kind] == PictureSource::Supplied;
+    learning.rebuild = learning.model->rebuild(supplied ? Image() : pictures.reference[kind]);
+    const std::shared_ptr<TableLearner::Rebuild> job = learning.rebuild;
+    learning.rebuildTicket = ctx.platform.runLater([job] { job->run(); });
+    // Done at once, within the call: taken now.
+    if (learning.rebuildTicket == 0) useRebuild(ctx, kind);
+}
+
 }  // namespace
 
 void loadReferencePictures(Context& ctx) {
@@ -214,8 +265,15 @@ void useSavedModel(Context& ctx, TableKind kind, std::vector<uint8_t> bytes) {
     TableLearning& learning = ctx.pictures.learning[kind];
     learning.model = std::move(model);
     learning.unsavedCaptures = 0;
-    learning.savedSettled = learning.model->settled();
-    if (learning.savedSettled) useLearnedPicture(ctx.pictures, kind);
+    // Whether it is settled, and its picture, are the rebuild's (a file of
+    // 2.4 MB is some 15 ms of analysis: never on the message loop).
+    learning.savedSettled = false;
+    learning.loadedUnknown = true;
+    learning.rebuildTicket = 0;
+    learning.rebuild.reset();
+    learning.rebuildAgain = false;
+    learning.model->holdAnalysis();
+    askRebuild(ctx, kind);
 }
 
 }  // namespace
@@ -239,6 +297,18 @@ void learnedTableRead(Context& ctx, uint64_t ticket, bool read, const std::vecto
         if (learning.loadTicket != ticket) continue;
         learning.loadTicket = 0;
         if (read) useSavedModel(ctx, static_cast<TableKind>(k), bytes);
+        if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
+        return;
+    }
+}
+
+void learnedPictureRebuilt(Context& ctx, uint64_t ticket) {
+    if (ticket == 0) return;
+    for (int k = FirstKind; k <= LastKind; ++k) {
+        TableLearning& learning = ctx.pictures.learning[k];
+        if (learning.rebuildTicket != ticket) continue;
+        learning.rebuildTicket = 0;
+        useRebuild(ctx, static_cast<TableKind>(k));
         if (k == ctx.state.currentKind) ctx.ui.setLearningStatus(learningStatusText(ctx));
         return;
     }
@@ -373,11 +443,15 @@ bool learnFromScreen(Context& ctx) {
         return false;
     }
     learning.pause = LearningPause::None;
-    if (!model.addCapture(ctx.pictures.learningCapture, hidden)) return false;
+    // The analysis of the new counts and the learned picture are worked out
+    // away from the message loop; until they are back the model answers from
+    // the analysis it had.
+    if (!model.addCaptureLater(ctx.pictures.learningCapture, hidden)) return false;
 
     if (learning.unsavedCaptures < std::numeric_limits<int>::max()) ++learning.unsavedCaptures;
-    if (model.settled()) useLearnedPicture(ctx.pictures, kind);
-    saveIfDue(ctx, kind);
+    askRebuild(ctx, kind);
+    // A rebuild under way asks the save when it lands; SaveEvery captures are due now.
+    if (learning.rebuildTicket != 0) saveIfDue(ctx, kind);
     return true;
 }
 
@@ -424,6 +498,9 @@ std::string learningStatusText(const Context& ctx) {
 }
 
 void learningTick(Context& ctx) {
+    // Rebuilds that came back while a locate ran.
+    for (int k = FirstKind; k <= LastKind; ++k)
+        if (ctx.pictures.learning[k].rebuildLanded) useRebuild(ctx, static_cast<TableKind>(k));
     learnFromScreen(ctx);
     ctx.ui.setLearningStatus(learningStatusText(ctx));
 }
@@ -444,6 +521,11 @@ void forgetLearnedTable(Context& ctx) {
         learning.saveTicket = 0;
         learning.savingCaptures = 0;
         learning.savingSettled = false;
+        // A rebuild under way concerns no model either.
+        learning.rebuildTicket = 0;
+        learning.rebuild.reset();
+        learning.rebuildAgain = false;
+        learning.loadedUnknown = false;
         learning.pause = LearningPause::None;
         learning.fileRefused = false;
         ctx.platform.removeUserFile(learnedFileOf(pictures, kind).c_str());

@@ -36,6 +36,17 @@
 // process ends abruptly; start-up loads them, so a settled model is used at
 // once. A failed save is retried at the next counted capture, silently.
 //
+// A counted capture's rebuild (the analysis of the counts: the cloth, the
+// resting balls, what is settled; and the learned picture) is most of what a
+// step costs, so it is handed to the desktop's writer too
+// (Platform::runLater), with a copy of the counts and of the picture in use:
+// the message loop only counts the capture. Until it is back the model
+// answers from the analysis it had; it lands as an event
+// (learnedPictureRebuilt), and is taken, as a capture counted at once would
+// be, unless captures were counted since: then a rebuild of those is asked. A
+// model read from its file is worked out the same way: until its rebuild is
+// back its picture is not in use and the kind does not learn.
+//
 // A save is handed to the desktop's own writer (Platform::writeUserFileLater)
 // and never holds the message loop; its end comes back as an event
 // (learnedTableWritten). While one is under way no other is asked for that
@@ -110,6 +121,13 @@ void saveUnsavedCaptures(Context& ctx, TableKind kind);
 // next. A ticket no model waits for (a model forgotten, or of a scale left
 // behind) changes nothing.
 void learnedTableWritten(Context& ctx, uint64_t ticket, bool written);
+
+// The end of a rebuild of a learned picture handed to the desktop's writer
+// (Platform::runLater): the model takes its analysis and, once settled, its
+// picture replaces the one in use (as after a counted capture); a rebuild of
+// counts that changed since is dropped and asked again. A ticket no model
+// waits for (a model forgotten, or of a scale left behind) changes nothing.
+void learnedPictureRebuilt(Context& ctx, uint64_t ticket);
 
 // Shutdown: a last save of every model with captures not yet saved, then the
 // wait for the writer (at most ShutdownSaveWaitMs); false when it did not finish.

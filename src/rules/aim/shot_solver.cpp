@@ -187,7 +187,12 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor, Defer
     const bool ballFoundBefore = state.ballFound;
     const float radiusBefore = state.markRadius;
     const AimSnapshot snapshot = aimSnapshotOf(state, ctx.pictures);
+    // With a whole-table choice on, the locate copies the whole table and the
+    // scan reads that copy: one trip to the screen, not two.
+    const AimSettings settings = readAimSettings(ctx.ui);
+    ctx.pictures.wholeTableCapture = settings.anyTableOption();
     const Point centre = locateBall(ctx, snapshot, pointed);
+    ctx.pictures.wholeTableCapture = false;
     if (deferred.refused) return deferAim();
     AimRecord record;
     record.pointedX = pointed.x;
@@ -202,7 +207,6 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor, Defer
         return !state.ballFound && stillThere;
     }
 
-    const AimSettings settings = readAimSettings(ctx.ui);
     AimState& aim = state.aim;
     const AimState aimBefore = aim;
     const int tx = centre.x - state.gameWindow.left;

@@ -20,11 +20,15 @@ void scanTable(Context& ctx, const AimSnapshot& aim, int tx, int ty) {
     const uint32_t cueColour = aim.facts.cueBallColour;
     const Image& reference = *aim.reference;
 
-    // The locate's own copy serves when it is of the whole window; otherwise
-    // (a copy of less) the scan takes one of the whole window.
-    const Image* capture = &ctx.pictures.capture;
-    if (capture->width < reference.width || capture->height < reference.height) {
-        const GameWindow& gw = state.gameWindow;
+    // The locate's own copy serves when it is of the whole table, taken at
+    // this aim with the window where it is now (Pictures::wholeTableCapture);
+    // otherwise (a copy of less, or the window moved while the locate let
+    // other messages run) the scan takes one of the whole table.
+    const Pictures& pictures = ctx.pictures;
+    const GameWindow& gw = state.gameWindow;
+    const Image* capture = &pictures.capture;
+    if (capture->width < reference.width || capture->height < reference.height || pictures.captureOrigin.x != 0 ||
+        pictures.captureOrigin.y != 0 || pictures.captureWindow.x != gw.left || pictures.captureWindow.y != gw.top) {
         if (!ctx.platform.captureScreen(gw.left, gw.top, reference.width, reference.height,
                                         ctx.pictures.tableCapture)) {
             // Our marks in the way: the aim runs again once they are off.

@@ -97,7 +97,8 @@ private:
 
 // The keys the program reads from the settings store.
 constexpr const char* StoredKeys[] = {"mzfs", "wtfs", "Check", "CueLine", "CueAfter", "PotMarks", "TwoCushion",
-                                      "SmartPocket", "Kicks", "Combos", "BestShots", "ScratchWarn", "dpiTip"};
+                                      "SmartPocket", "Kicks", "Combos", "BestShots", "ScratchWarn", "KicksAlways",
+                                      "dpiTip"};
 
 }  // namespace
 

@@ -21,7 +21,8 @@ constexpr const char* KeyChecks = "Check";
 // versions neither write nor read them.
 constexpr const char* KeyTableOptions[TableOptionCount] = {"CueLine",     "CueAfter", "PotMarks",
                                                            "TwoCushion",  "SmartPocket", "Kicks",
-                                                           "Combos",      "BestShots", "ScratchWarn"};
+                                                           "Combos",      "BestShots", "ScratchWarn",
+                                                           "KicksAlways"};
 
 constexpr int TriggerModeCount = 3;
 constexpr int NudgeModeCount = 2;

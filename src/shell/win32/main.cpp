@@ -37,6 +37,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         [&app](uint64_t ticket, bool written) { app.onUserFileWritten(ticket, written); },
         [&app](uint64_t ticket, bool read, const std::vector<uint8_t>& bytes) { app.onUserFileRead(ticket, read, bytes); },
         [&app] { app.onMarksOff(); },
+        [&app](uint64_t ticket) { app.onWorkDone(ticket); },
     });
 
     // Instance test, then colour depth; either refusal ends the process.

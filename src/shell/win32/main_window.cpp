@@ -40,13 +40,14 @@ constexpr POINT ForgetLearnedAt{266, 26};
 constexpr POINT SaveReportAt{340, 172};
 // The whole-table check boxes: a column in the free strip right of "瞄准方式"
 // (three) and of the two buttons (two), inside the visible 400 pixels. The
-// column has two pages: the five guide choices, and the four shots found on
-// the table in the same places; the button between the two parts swaps them.
+// column has two pages: the five guide choices, and the shots found on the
+// table in the same places; the button between the two parts swaps them.
 constexpr int TableOptionX = 342, TableOptionWidth = 57, TableOptionHeight = 16;
-constexpr int TableOptionY[TableOptionCount] = {62, 80, 98, 136, 154, 62, 80, 98, 136};
+constexpr int TableOptionY[TableOptionCount] = {62, 80, 98, 136, 154, 62, 80, 98, 136, 154};
 constexpr int TableOptionIds[TableOptionCount] = {IDC_TABLE_CUELINE,    IDC_TABLE_CUEAFTER,   IDC_TABLE_POTMARKS,
                                                   IDC_TABLE_TWOCUSHION, IDC_TABLE_SMARTPOCKET, IDC_TABLE_KICKS,
-                                                  IDC_TABLE_COMBOS,     IDC_TABLE_BESTSHOTS,  IDC_TABLE_SCRATCHWARN};
+                                                  IDC_TABLE_COMBOS,     IDC_TABLE_BESTSHOTS,  IDC_TABLE_SCRATCHWARN,
+                                                  IDC_TABLE_KICKSALWAYS};
 constexpr RECT MoreChoicesAt{342, 116, 399, 134};
 
 constexpr COLORREF Red = RGB(255, 0, 0);
@@ -579,6 +580,11 @@ LRESULT MainWindow::onMain(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_VELMORA_MARKS_OFF:
             run([&] {
                 if (events_.marksOff) events_.marksOff();
+            });
+            return 0;
+        case WM_VELMORA_WORK_DONE:
+            run([&] {
+                if (events_.workDone) events_.workDone(static_cast<uint64_t>(wParam));
             });
             return 0;
         case WM_VELMORA_FILE_READ: {

@@ -27,6 +27,7 @@ struct MainWindowEvents {
     std::function<void(uint64_t, bool)> fileWritten;  // the writer's end of a write: its ticket, written
     std::function<void(uint64_t, bool, const std::vector<uint8_t>&)> fileRead;  // the writer's read: ticket, read, bytes
     std::function<void()> marksOff;          // the overlay's marks off the screen for a refused read
+    std::function<void(uint64_t)> workDone;  // the end of work handed to the writer: its ticket
 };
 
 class MainWindow : public MainWindowView {

@@ -11,8 +11,10 @@ from bench import REPO, Bench, WineSession, run_wine, wait_for
 from helpers.input_rig import KIND, SIM_POS, scene
 
 
-def run_beside_sim(doc, name, balls, argv):
-    """Parses --reps and --workdir, runs `argv(reps)` and returns its exit code."""
+def run_beside_sim(doc, name, balls, argv, scene_text=None):
+    """Parses --reps and --workdir, runs `argv(reps)` and returns its exit code.
+    `scene_text`, when given, is the simulator's scene in place of white balls
+    at `balls`; its first ball is white and lies at balls[0]."""
     parser = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     parser.add_argument("--reps", type=int, default=200, help="timed runs of each stage (default 200)")
     parser.add_argument("--workdir", type=Path, default=REPO / "out" / name,
@@ -25,7 +27,7 @@ def run_beside_sim(doc, name, balls, argv):
     bench = None
     try:
         bench = Bench(session, args.workdir / "run")
-        bench.write_scene(scene(*balls))
+        bench.write_scene(scene_text or scene(*balls))
         bench.start_sim(kind=KIND, pos=SIM_POS)
         wait_for(lambda: bench.screenshot().getpixel(balls[0]) == (255, 255, 255), "the balls painted")
         rc, out, err = run_wine(session, argv(args.reps), timeout=600)
