@@ -162,15 +162,24 @@ inline void refine(const RayEnd (&ends)[Rays], double& cx, double& cy, double& r
             const double d2 = dx * dx + dy * dy;
             if (d2 < lo || d2 > hi || d2 <= 0) continue;
             const double d = std::sqrt(d2);
-            const double g[3] = {-dx / d, -dy / d, -1.0};  // d(residual)/d(cx, cy, rho)
+            // d(residual)/d(cx, cy, rho): (g0, g1, -1). The normal matrix is
+            // symmetric and its products with -1 are negations, so only six
+            // sums are taken, each with the value the full product would add.
+            const double g0 = -dx / d, g1 = -dy / d;
             const double res = d - rho;
-            for (int i = 0; i < 3; ++i) {
-                for (int k = 0; k < 3; ++k) a[i][k] += g[i] * g[k];
-                b[i] -= g[i] * res;
-            }
+            a[0][0] += g0 * g0;
+            a[0][1] += g0 * g1;
+            a[0][2] -= g0;
+            a[1][1] += g1 * g1;
+            a[1][2] -= g1;
+            a[2][2] += 1.0;
+            b[0] -= g0 * res;
+            b[1] -= g1 * res;
+            b[2] += res;
             ++n;
         }
         if (n < 3) return;
+        a[1][0] = a[0][1], a[2][0] = a[0][2], a[2][1] = a[1][2];
         const int m = free ? 3 : 2;
         // Gaussian elimination on the m x m system.
         for (int i = 0; i < m; ++i) {

@@ -67,9 +67,11 @@ struct BallPixels {
     Line lines[MaxLines];
     int lineCount = 0;
     int first[Parts + 1] = {};   // part k's lines: order[first[k] .. first[k + 1])
-    int16_t order[MaxLines] = {};
+    int16_t order[MaxLines];  // every entry below first[Parts] is set
     mutable double lo[Parts], hi[Parts];  // squared bounds of each part's own crossings
     mutable bool sought[Parts] = {};
+    mutable signed char windowAgrees[Parts] = {};  // 0 unknown, 1 agrees (midway in windowMidOf), -1 not
+    mutable double windowMidOf[Parts];
     mutable double limit2[Parts];  // squared distance limits, once known
     mutable bool known[Parts] = {};
 
@@ -86,24 +88,34 @@ struct BallPixels {
         return e * 4 + (e % 2 == 0 ? q : 3 - q);
     }
 
+    // floor(v + 0.5), without the library's general rounding.
+    static int nearestUp(double v) {
+        const double t = v + 0.5;
+        if (!(t > -1e9 && t < 1e9)) return static_cast<int>(std::floor(t));
+        const int i = static_cast<int>(t);  // toward zero
+        return i - (static_cast<double>(i) > t ? 1 : 0);
+    }
+
     BallPixels(const Foreign& f, const BallOutline& b) : foreign(f), ball(b), r(b.radius) {
         int part[MaxLines];
-        auto add = [&](double px, double py, int sx, int sy) {
+        // A row's crossing lies on the row, a column's on the column: only the
+        // other coordinate is rounded.
+        auto add = [&](int x, int y, double px, double py, int sx, int sy) {
             if (lineCount >= MaxLines) return;
-            lines[lineCount] = Line{static_cast<int>(std::floor(px + 0.5)), static_cast<int>(std::floor(py + 0.5)), sx, sy};
+            lines[lineCount] = Line{x, y, sx, sy};
             part[lineCount++] = partOf(px - ball.x, py - ball.y);
         };
         const int y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
         for (int y = y0; y <= y1; ++y) {
             const double w = std::sqrt(std::max(0.0, r * r - (y - ball.y) * (y - ball.y)));
-            add(ball.x + w, y, 1, 0);
-            add(ball.x - w, y, -1, 0);
+            add(nearestUp(ball.x + w), y, ball.x + w, y, 1, 0);
+            add(nearestUp(ball.x - w), y, ball.x - w, y, -1, 0);
         }
         const int x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
         for (int x = x0; x <= x1; ++x) {
             const double h = std::sqrt(std::max(0.0, r * r - (x - ball.x) * (x - ball.x)));
-            add(x, ball.y + h, 0, 1);
-            add(x, ball.y - h, 0, -1);
+            add(x, nearestUp(ball.y + h), x, ball.y + h, 0, 1);
+            add(x, nearestUp(ball.y - h), x, ball.y - h, 0, -1);
         }
         int count[Parts] = {};
         for (int i = 0; i < lineCount; ++i) ++count[part[i]];
@@ -128,20 +140,32 @@ struct BallPixels {
         for (int n = first[k]; n < first[k + 1]; ++n) {
             const Line& l = lines[order[n]];
             const int x = l.x, y = l.y, sx = l.sx, sy = l.sy;
+            // The crossing's pixels along the line are read once: the walk
+            // knows some of those the clean test asks about.
             int t = 0;
+            bool beyond = false, inward1 = true, inward2 = true;  // at ix + 2, ix - 1, ix - 2 (s)
+            bool beyondKnown = false, inward1Known = false, inward2Known = false;
             if (foreign(x, y)) {
                 while (t < 3 && foreign(x + (t + 1) * sx, y + (t + 1) * sy)) ++t;
                 if (t == 3) continue;  // no table near the rim: touched there
+                inward1Known = t >= 1;  // the run from the line's pixel to ix is foreign
+                inward2Known = t >= 2;
             } else {
                 while (t > -3 && !foreign(x + (t - 1) * sx, y + (t - 1) * sy)) --t;
                 if (t == -3) continue;
+                beyondKnown = t <= -1;  // ix + 2 lies in the table run walked
                 --t;
             }
             const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
-            if (foreign(ix + 2 * sx, iy + 2 * sy) || !foreign(ix - sx, iy - sy) || !foreign(ix - 2 * sx, iy - 2 * sy))
-                continue;  // not clean
-            const double din = dist2(ix, iy), dout = dist2(ix + sx, iy + sy);
+            const double din = dist2(ix, iy);
             if (din < nearest2 || din > farthest2) continue;
+            if (!beyondKnown) beyond = foreign(ix + 2 * sx, iy + 2 * sy);
+            if (beyond) continue;
+            if (!inward1Known) inward1 = foreign(ix - sx, iy - sy);
+            if (!inward1) continue;
+            if (!inward2Known) inward2 = foreign(ix - 2 * sx, iy - 2 * sy);
+            if (!inward2) continue;  // not clean
+            const double dout = dist2(ix + sx, iy + sy);
             lo[k] = std::max(lo[k], din);
             hi[k] = std::min(hi[k], dout);
         }
@@ -149,6 +173,17 @@ struct BallPixels {
 
     // Midway between the bounds of the window about part k, when they agree.
     bool windowMid(int k, double& mid) const {
+        if (windowAgrees[k] != 0) {
+            mid = windowMidOf[k];
+            return windowAgrees[k] > 0;
+        }
+        const bool agrees = windowMidFound(k, windowMidOf[k]);
+        windowAgrees[k] = agrees ? 1 : -1;
+        mid = windowMidOf[k];
+        return agrees;
+    }
+    bool windowMidFound(int k, double& mid) const {
+        mid = 0;
         double l = -1.0, h = 1e300;
         for (int w = -Window; w <= Window; ++w) {
             const int a = (k + w + Parts) % Parts;
@@ -362,6 +397,18 @@ SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, Ba
     return out;
 }
 
+// Whether a window pixel differs from the reference, read straight from the
+// rows of both pictures about a window point (b, r) whose rows hold every
+// pixel asked about: the index of (px, py) is py * width + px + offset.
+struct RowPixels {
+    const uint32_t* b;
+    const uint32_t* r;
+    ptrdiff_t bw, rw, bOffset, rOffset;
+    bool operator()(int px, int py) const {
+        return ((b[py * bw + px + bOffset] ^ r[py * rw + px + rOffset]) & 0x00FFFFFFu) != 0;
+    }
+};
+
 SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band) {
     const int reach = locateLookReach(in.kindRadius, in.band);
     // The rays reach `reach` from the start, the rings round a circle that
@@ -376,13 +423,8 @@ SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, B
     const int x = in.start.x, y = in.start.y, bx = x - cmp.ox, by = y - cmp.oy;
     if (bx - half >= 0 && by - half >= 0 && bx + half < box.width && by + half < box.height && x - half >= 0 &&
         y - half >= 0 && x + half < ref.width && y + half < ref.height) {
-        const uint32_t* b = box.row(by) + bx;
-        const uint32_t* r = ref.row(y) + x;
-        const ptrdiff_t bw = box.width, rw = ref.width;
-        auto raw = [=](int px, int py) {
-            const ptrdiff_t dx = px - x, dy = py - y;
-            return ((b[dy * bw + dx] ^ r[dy * rw + dx]) & 0x00FFFFFFu) != 0;
-        };
+        const RowPixels raw{box.row(by) + bx, ref.row(y) + x, box.width, ref.width,
+                            -(static_cast<ptrdiff_t>(y) * box.width + x), -(static_cast<ptrdiff_t>(y) * ref.width + x)};
         return lookWith(in, raw, rr, band, reach);
     }
     auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
