@@ -65,18 +65,25 @@ namespace outline_detail {
 constexpr int Rays = 32;
 constexpr int MaxSteps = 96;
 
-// Pixel offsets of every ray at steps 1..MaxSteps, rounded once.
+// Pixel offsets of every ray at steps 1..MaxSteps, rounded once. A ray near
+// a diagonal rounds two steps to one pixel; each pixel is kept once (a pixel
+// read again gives the same answer), with how many the first t steps reach.
 struct RayTable {
     double dx[Rays], dy[Rays];
     int8_t ox[Rays][MaxSteps + 1], oy[Rays][MaxSteps + 1];
+    uint8_t upTo[Rays][MaxSteps + 1] = {};
     RayTable() {
         for (int k = 0; k < Rays; ++k) {
             const double a = 2.0 * 3.14159265358979323846 * k / Rays;
             dx[k] = std::cos(a);
             dy[k] = std::sin(a);
-            for (int t = 0; t <= MaxSteps; ++t) {
-                ox[k][t] = static_cast<int8_t>(std::floor(t * dx[k] + 0.5));
-                oy[k][t] = static_cast<int8_t>(std::floor(t * dy[k] + 0.5));
+            int lx = 0, ly = 0, n = 0;
+            for (int t = 1; t <= MaxSteps; ++t) {
+                const auto x = static_cast<int8_t>(std::floor(t * dx[k] + 0.5));
+                const auto y = static_cast<int8_t>(std::floor(t * dy[k] + 0.5));
+                if (x != lx || y != ly) ox[k][n] = x, oy[k][n] = y, ++n;
+                lx = x, ly = y;
+                upTo[k][t] = static_cast<uint8_t>(n);
             }
         }
     }
@@ -97,11 +104,12 @@ struct RayEnd {
 template <class Foreign>
 void castRays(const Foreign& foreign, int px, int py, int steps, RayEnd (&ends)[Rays]) {
     const RayTable& rt = rayTable();
+    steps = std::clamp(steps, 0, MaxSteps);
     for (int k = 0; k < Rays; ++k) {
         int lx = px, ly = py;
         ends[k] = RayEnd{};
-        for (int t = 1; t <= steps; ++t) {
-            const int x = px + rt.ox[k][t], y = py + rt.oy[k][t];
+        for (int n = 0, pixels = rt.upTo[k][steps]; n < pixels; ++n) {
+            const int x = px + rt.ox[k][n], y = py + rt.oy[k][n];
             if (!foreign(x, y)) {
                 RayEnd& e = ends[k];
                 e.ends = true;
