@@ -47,6 +47,23 @@ bool walkRing(int cx, int cy, int ring, Visit visit) {
     return true;
 }
 
+// How many times walkRing visits a pixel of a ring of radius `ring` (eight a
+// step, some pixels twice), without walking it.
+inline int ringVisits(int ring) {
+    int x = ring, y = 0, err = 1 - ring, n = 0;
+    while (x >= y) {
+        n += 8;
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    return n;
+}
+
 struct BallOutline {
     bool found = false;
     double x = 0, y = 0;  // the centre, window-relative
@@ -122,6 +139,16 @@ void castRays(const Foreign& foreign, int px, int py, int steps, RayEnd (&ends)[
     }
 }
 
+// The ends of the rays that end, in ray order.
+struct Ends {
+    int n = 0;
+    double x[Rays], y[Rays];
+    explicit Ends(const RayEnd (&ends)[Rays]) {
+        for (const RayEnd& e : ends)
+            if (e.ends) x[n] = e.ex, y[n] = e.ey, ++n;
+    }
+};
+
 struct Judged {
     int agreeing = 0, inside = 0, bulging = 0, octants = 0;
     // A ball: no ray leaves the foreign region well inside the circle, and few
@@ -132,15 +159,14 @@ struct Judged {
 
 // How the ray ends agree with a circle: on its rim (within `slack`), or well
 // inside it (the ball would have table pixels within).
-inline Judged judge(const RayEnd (&ends)[Rays], double cx, double cy, double rho, double slack) {
+inline Judged judge(const Ends& ends, double cx, double cy, double rho, double slack) {
     Judged j;
     const double lo = (rho - slack) * (rho - slack), hi = (rho + slack) * (rho + slack);
     const double in = (rho - 2.0) * (rho - 2.0);
     const double bulge = (rho + 4.0) * (rho + 4.0);
     unsigned seen = 0;
-    for (const RayEnd& e : ends) {
-        if (!e.ends) continue;
-        const double dx = e.ex - cx, dy = e.ey - cy;
+    for (int i = 0; i < ends.n; ++i) {
+        const double dx = ends.x[i] - cx, dy = ends.y[i] - cy;
         const double d2 = dx * dx + dy * dy;
         if (d2 < in) {
             ++j.inside;
@@ -159,14 +185,13 @@ inline Judged judge(const RayEnd (&ends)[Rays], double cx, double cy, double rho
 
 // Least squares of the rim over the agreeing ends: centre and radius, a few
 // Gauss-Newton steps from the starting circle; the radius held when `free` is false.
-inline void refine(const RayEnd (&ends)[Rays], double& cx, double& cy, double& rho, double slack, bool free) {
+inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double slack, bool free) {
     for (int it = 0; it < 5; ++it) {
         double a[3][3] = {}, b[3] = {};
         const double lo = (rho - slack) * (rho - slack), hi = (rho + slack) * (rho + slack);
         int n = 0;
-        for (const RayEnd& e : ends) {
-            if (!e.ends) continue;
-            const double dx = e.ex - cx, dy = e.ey - cy;
+        for (int i = 0; i < ends.n; ++i) {
+            const double dx = ends.x[i] - cx, dy = ends.y[i] - cy;
             const double d2 = dx * dx + dy * dy;
             if (d2 < lo || d2 > hi || d2 <= 0) continue;
             const double d = std::sqrt(d2);
@@ -245,8 +270,8 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     std::array<Candidate, 4 * Rays> cands;
     int count = 0;
     int best = -1;
-    int ending = 0;
-    for (const RayEnd& e : ends) ending += e.ends ? 1 : 0;
+    const Ends ended(ends);
+    const int ending = ended.n;
     // Rays taken in an order that spreads them round the turn, so that a
     // well-agreed circle comes early; one that most ray ends agree with ends
     // the search.
@@ -273,7 +298,7 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
                 const double cx = mx - sgn * vy * h, cy = my + sgn * vx * h;
                 const double qx = px - cx, qy = py - cy;
                 if (qx * qx + qy * qy > holdReach) continue;
-                const Judged j = judge(ends, cx, cy, rho, 1.25);
+                const Judged j = judge(ended, cx, cy, rho, 1.25);
                 if (!j.ball()) continue;
                 cands[static_cast<size_t>(count)] = Candidate{cx, cy, j};
                 if (best < 0 || j.agreeing > cands[static_cast<size_t>(best)].j.agreeing) best = count;
@@ -297,14 +322,14 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
         if (d2 < pickDist) pickDist = d2, pick = c;
     }
     double cx = cands[static_cast<size_t>(pick)].x, cy = cands[static_cast<size_t>(pick)].y, r = rho;
-    refine(ends, cx, cy, r, 1.5, true);
-    refine(ends, cx, cy, r, 0.8, true);
+    refine(ended, cx, cy, r, 1.5, true);
+    refine(ended, cx, cy, r, 0.8, true);
     if (!(r >= low - 1.5 && r <= high + 1.0)) {
         cx = cands[static_cast<size_t>(pick)].x, cy = cands[static_cast<size_t>(pick)].y, r = rho;
-        refine(ends, cx, cy, r, 1.5, false);
-        refine(ends, cx, cy, r, 0.8, false);
+        refine(ended, cx, cy, r, 1.5, false);
+        refine(ended, cx, cy, r, 0.8, false);
     }
-    const Judged j = judge(ends, cx, cy, r, 1.25);
+    const Judged j = judge(ended, cx, cy, r, 1.25);
     if (!j.ball()) return out;
     // The ball holds the pointed pixel within its cut (below), or it is none;
     // so the rings below lie within 2 r + 3 of the pointed pixel.
@@ -317,30 +342,28 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     // (a bigger disc, the cue's butt), whose cloth lies on one side.
     {
         const int rx = static_cast<int>(std::lround(cx)), ry = static_cast<int>(std::lround(cy));
-        auto ringTable = [&](double beyond, int& all, unsigned& eighths) {
-            int table = 0;
-            all = 0;
-            eighths = 0;
-            walkRing(rx, ry, static_cast<int>(std::lround(r + beyond)), [&](int qx, int qy) {
-                ++all;
-                if (!foreign(qx, qy)) {
-                    ++table;
-                    const int dx = qx - rx, dy = qy - ry;
-                    eighths |= 1u << ((dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::abs(dx) < std::abs(dy) ? 1u : 0u));
-                }
-                return true;
-            });
-            return table;
-        };
-        int all = 0;
-        unsigned eighths = 0;
         auto spread = [](unsigned bits) {
             int n = 0;
             for (; bits != 0; bits &= bits - 1) ++n;
             return n;
         };
-        if (ringTable(2.0, all, eighths) * 5 < all * 2 && !(ringTable(1.0, all, eighths) * 8 >= all && spread(eighths) >= 6))
-            return out;
+        // The walk stops once the ring's table pixels suffice: `all`, the
+        // pixels it visits, is known from the ring's size.
+        auto enoughTable = [&](double beyond, bool spreadOut) {
+            const int ring = static_cast<int>(std::lround(r + beyond));
+            const int all = ringVisits(ring);
+            int table = 0;
+            unsigned eighths = 0;
+            return !walkRing(rx, ry, ring, [&](int qx, int qy) {
+                if (foreign(qx, qy)) return true;
+                ++table;
+                if (!spreadOut) return table * 5 < all * 2;
+                const int dx = qx - rx, dy = qy - ry;
+                eighths |= 1u << ((dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::abs(dx) < std::abs(dy) ? 1u : 0u));
+                return !(table * 8 >= all && spread(eighths) >= 6);
+            });
+        };
+        if (!enoughTable(2.0, false) && !enoughTable(1.0, true)) return out;
     }
     // The ball's own pixels lie within a third of a pixel of the fitted rim
     // (ray ends fall half a pixel either side of it), what touches it farther out.
