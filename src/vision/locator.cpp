@@ -79,13 +79,14 @@ struct BallPixels {
         const double ax = std::fabs(dx), ay = std::fabs(dy);
         const bool steep = ax < ay;
         const double major = steep ? ay : ax, minor = steep ? ax : ay;
-        // The eighth of the turn, then its quarter: tan 11.25°, 22.5°, 33.75°.
+        // The quarter of the eighth, counted from the axis: tan 11.25°, 22.5°, 33.75°.
         const int q = minor > 0.41421356237 * major ? (minor > 0.66817863792 * major ? 3 : 2)
                                                     : (minor > 0.19891236738 * major ? 1 : 0);
-        // Eighths in turn order, each quarter counted from the eighth's start.
-        static constexpr int Eighth[8] = {0, 1, 3, 2, 7, 6, 4, 5};  // by (dy<0, dx<0, steep)
-        const int e = Eighth[(dy < 0 ? 4 : 0) | (dx < 0 ? 2 : 0) | (steep ? 1 : 0)];
-        return e * 4 + (e % 2 == 0 ? q : 3 - q);
+        // The part by (dy<0, dx<0, steep) and that quarter: the eighths in turn
+        // order, each quarter counted from its eighth's start.
+        static constexpr int8_t Part[8][4] = {{0, 1, 2, 3},     {7, 6, 5, 4},     {15, 14, 13, 12}, {8, 9, 10, 11},
+                                              {31, 30, 29, 28}, {24, 25, 26, 27}, {16, 17, 18, 19}, {23, 22, 21, 20}};
+        return Part[(dy < 0 ? 4 : 0) | (dx < 0 ? 2 : 0) | (steep ? 1 : 0)][q];
     }
 
     // floor(v + 0.5), without the library's general rounding.
