@@ -172,8 +172,9 @@ inline Judged judge(const Ends& ends, double cx, double cy, double rho, double s
             ++j.inside;
             return j;  // no ball of this circle
         } else if (d2 > hi) {
-            if (d2 <= bulge) ++j.bulging;
-        } else if (d2 >= lo && d2 <= hi) {
+            // Past eight bulging ends the circle is no ball's either.
+            if (d2 <= bulge && ++j.bulging > 8) return j;
+        } else if (d2 >= lo) {
             ++j.agreeing;
             const unsigned oct = (dy < 0 ? 4u : 0u) | (dx < 0 ? 2u : 0u) | (std::fabs(dx) < std::fabs(dy) ? 1u : 0u);
             seen |= 1u << oct;
