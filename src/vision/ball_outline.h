@@ -264,9 +264,9 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     // second pass).
     const double rho = rimRadius;
     const double holdReach = (rho + 0.75) * (rho + 0.75);
-    struct Candidate {
+    struct Candidate {  // trivial, so the array below is left unset until filled
         double x, y;
-        Judged j;
+        int agreeing;
     };
     std::array<Candidate, 4 * Rays> cands;
     int count = 0;
@@ -301,8 +301,8 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
                 if (qx * qx + qy * qy > holdReach) continue;
                 const Judged j = judge(ended, cx, cy, rho, 1.25);
                 if (!j.ball()) continue;
-                cands[static_cast<size_t>(count)] = Candidate{cx, cy, j};
-                if (best < 0 || j.agreeing > cands[static_cast<size_t>(best)].j.agreeing) best = count;
+                cands[static_cast<size_t>(count)] = Candidate{cx, cy, j.agreeing};
+                if (best < 0 || j.agreeing > cands[static_cast<size_t>(best)].agreeing) best = count;
                 ++count;
                 if (j.agreeing * 4 >= ending * 3) settled = true;
             }
@@ -317,7 +317,7 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     double pickDist = 1e300;
     for (int c = 0; c < count; ++c) {
         const Candidate& k = cands[static_cast<size_t>(c)];
-        if (k.j.agreeing * 5 < top.j.agreeing * 3) continue;
+        if (k.agreeing * 5 < top.agreeing * 3) continue;
         const double dx = k.x - px, dy = k.y - py;
         const double d2 = dx * dx + dy * dy;
         if (d2 < pickDist) pickDist = d2, pick = c;
