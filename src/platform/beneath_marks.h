@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/box.h"
@@ -94,6 +96,19 @@ inline void forgetAround(const BeneathLayers& l, int x, int y, uint32_t stamp) {
             const size_t j = static_cast<size_t>(v) * l.width + u;
             if (l.shown[j] && l.stamp[j] < stamp) l.stamp[j] = 0;
         }
+}
+
+// The first x in [from, to) at which `row` (one row of BeneathLayers::shown)
+// is set, or `to`: unset runs are passed over eight pixels at a time.
+inline int nextShown(const uint8_t* row, int from, int to) {
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + x, sizeof word);
+        if (word != 0) break;
+    }
+    while (x < to && row[x] == 0) ++x;
+    return x;
 }
 
 inline Box clip(const BeneathLayers& l, Box b) {
@@ -179,16 +194,20 @@ inline void recordBeneath(const BeneathLayers& l, Box box, const uint32_t* scree
 inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, int stride) {
     using namespace beneath_detail;
     const Box b = clip(l, box);
+    if (b.right <= b.left || b.bottom <= b.top) return 0;
     const size_t w = static_cast<size_t>(l.width);
     const auto at = [&](int x, int y) -> uint32_t& {
         return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];
     };
-    int shownPixels = 0;
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
+    // The shown pixels that hold a colour of ours: put in once every one of
+    // them is vouched for. Few against the box: the marks are thin lines and
+    // rings, and the rows between them are passed over a word at a time.
+    std::vector<std::pair<int, int>> ours;
+    for (int y = b.top; y < b.bottom; ++y) {
+        const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
+        for (int x = nextShown(row, b.left, b.right); x < b.right; x = nextShown(row, x + 1, b.right)) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (!l.shown[i] || !isOurs(l, i, at(x, y))) continue;
-            ++shownPixels;
+            if (!isOurs(l, i, at(x, y))) continue;
             const uint32_t own = l.stamp[i];
             if (own == 0) return -1;
             int witnesses = 0;
@@ -204,14 +223,13 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
                     ++witnesses;
                 }
             if (witnesses < BeneathWitnesses) return -1;
+            ours.emplace_back(x, y);
         }
-    if (shownPixels == 0) return 0;
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (l.shown[i] && isOurs(l, i, at(x, y))) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
-        }
-    return shownPixels;
+    }
+    // Witnesses are never shown pixels: none of them changes below.
+    for (const auto& [x, y] : ours)
+        at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[static_cast<size_t>(y) * w + x];
+    return static_cast<int>(ours.size());
 }
 
 }  // namespace velmora
