@@ -27,6 +27,7 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -102,6 +103,11 @@ inline void forgetAround(const BeneathLayers& l, int x, int y, uint32_t stamp) {
 // is set, or `to`: unset runs are passed over eight pixels at a time.
 inline int nextShown(const uint8_t* row, int from, int to) {
     int x = from;
+    for (; x + 32 <= to; x += 32) {
+        uint64_t words[4];
+        std::memcpy(words, row + x, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+    }
     for (; x + 8 <= to; x += 8) {
         uint64_t word = 0;
         std::memcpy(&word, row + x, sizeof word);
@@ -190,11 +196,17 @@ inline void recordBeneath(const BeneathLayers& l, Box box, const uint32_t* scree
 // (kept pixels not shown, within BeneathRing), none kept later than it, and
 // every witness still shows what was kept, the kept pixels replace those shown
 // ones and the result is how many were put in (0: none to put in). Otherwise
-// `capture` is left as it was and the result is -1.
-inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, int stride) {
+// `capture` is left as it was and the result is -1. `marks`, when given,
+// holds every pixel of `box` at which a mark of ours may show (the owner knows
+// where its marks reached the screen): only those are looked at.
+inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, int stride,
+                          Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
     using namespace beneath_detail;
     const Box b = clip(l, box);
-    if (b.right <= b.left || b.bottom <= b.top) return 0;
+    // Where marks may show: witnesses count in all of b.
+    const Box m{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
+                std::min(b.bottom, marks.bottom)};
+    if (m.right <= m.left || m.bottom <= m.top) return 0;
     const size_t w = static_cast<size_t>(l.width);
     const auto at = [&](int x, int y) -> uint32_t& {
         return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];
@@ -203,9 +215,9 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
     // them is vouched for. Few against the box: the marks are thin lines and
     // rings, and the rows between them are passed over a word at a time.
     std::vector<std::pair<int, int>> ours;
-    for (int y = b.top; y < b.bottom; ++y) {
+    for (int y = m.top; y < m.bottom; ++y) {
         const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
-        for (int x = nextShown(row, b.left, b.right); x < b.right; x = nextShown(row, x + 1, b.right)) {
+        for (int x = nextShown(row, m.left, m.right); x < m.right; x = nextShown(row, x + 1, m.right)) {
             const size_t i = static_cast<size_t>(y) * w + x;
             if (!isOurs(l, i, at(x, y))) continue;
             const uint32_t own = l.stamp[i];
@@ -213,15 +225,21 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
             int witnesses = 0;
             const int v0 = std::max(b.top, y - BeneathRing), v1 = std::min(b.bottom - 1, y + BeneathRing);
             const int u0 = std::max(b.left, x - BeneathRing), u1 = std::min(b.right - 1, x + BeneathRing);
-            for (int v = v0; v <= v1; ++v)
+            for (int v = v0; v <= v1; ++v) {
+                const size_t rowAt = static_cast<size_t>(v) * w;
+                const uint8_t* shown = l.shown + rowAt;
+                const uint32_t* stamp = l.stamp + rowAt;
+                const uint32_t* beneath = l.beneath + rowAt;
+                const uint32_t* seen = capture + static_cast<size_t>(v - box.top) * stride;
                 for (int u = u0; u <= u1; ++u) {
-                    const size_t j = static_cast<size_t>(v) * w + u;
                     // Kept after it, a witness is blind to a change in between;
                     // one it saw was caught when it was kept (forgetAround).
-                    if (l.shown[j] || l.stamp[j] == 0 || l.stamp[j] > own) continue;
-                    if ((at(u, v) & 0x00FFFFFFu) != l.beneath[j]) return -1;
+                    // (stamp - 1 >= own: nothing kept, or kept after it.)
+                    if (shown[u] || stamp[u] - 1u >= own) continue;
+                    if ((seen[u - box.left] & 0x00FFFFFFu) != beneath[u]) return -1;
                     ++witnesses;
                 }
+            }
             if (witnesses < BeneathWitnesses) return -1;
             ours.emplace_back(x, y);
         }
