@@ -215,6 +215,24 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
     // them is vouched for. Few against the box: the marks are thin lines and
     // rings, and the rows between them are passed over a word at a time.
     std::vector<std::pair<int, int>> ours;
+    // The witnesses of a mark pixel kept as of `own` in column u, rows v0 to
+    // v1, or -1 when one of them has changed.
+    const auto witnessesIn = [&](int u, int v0, int v1, uint32_t own) {
+        if (u < b.left || u >= b.right) return 0;
+        int found = 0;
+        for (int v = v0; v <= v1; ++v) {
+            const size_t j = static_cast<size_t>(v) * w + u;
+            // Kept after it, a witness is blind to a change in between;
+            // one it saw was caught when it was kept (forgetAround).
+            // (stamp - 1 >= own: nothing kept, or kept after it.)
+            if (l.shown[j] || l.stamp[j] - 1u >= own) continue;
+            if ((at(u, v) & 0x00FFFFFFu) != l.beneath[j]) return -1;
+            ++found;
+        }
+        return found;
+    };
+    int lastX = INT_MIN, lastY = INT_MIN, lastWitnesses = 0;
+    uint32_t lastOwn = 0;
     for (int y = m.top; y < m.bottom; ++y) {
         const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
         for (int x = nextShown(row, m.left, m.right); x < m.right; x = nextShown(row, x + 1, m.right)) {
@@ -222,24 +240,26 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
             if (!isOurs(l, i, at(x, y))) continue;
             const uint32_t own = l.stamp[i];
             if (own == 0) return -1;
-            int witnesses = 0;
+            // The window of a mark pixel right after the last one looked at,
+            // with the same stamp, is that one's moved a column: only the
+            // column that leaves it and the one that comes in are read.
             const int v0 = std::max(b.top, y - BeneathRing), v1 = std::min(b.bottom - 1, y + BeneathRing);
-            const int u0 = std::max(b.left, x - BeneathRing), u1 = std::min(b.right - 1, x + BeneathRing);
-            for (int v = v0; v <= v1; ++v) {
-                const size_t rowAt = static_cast<size_t>(v) * w;
-                const uint8_t* shown = l.shown + rowAt;
-                const uint32_t* stamp = l.stamp + rowAt;
-                const uint32_t* beneath = l.beneath + rowAt;
-                const uint32_t* seen = capture + static_cast<size_t>(v - box.top) * stride;
-                for (int u = u0; u <= u1; ++u) {
-                    // Kept after it, a witness is blind to a change in between;
-                    // one it saw was caught when it was kept (forgetAround).
-                    // (stamp - 1 >= own: nothing kept, or kept after it.)
-                    if (shown[u] || stamp[u] - 1u >= own) continue;
-                    if ((seen[u - box.left] & 0x00FFFFFFu) != beneath[u]) return -1;
-                    ++witnesses;
+            int witnesses = 0;
+            if (x == lastX + 1 && y == lastY && own == lastOwn) {
+                const int come = witnessesIn(x + BeneathRing, v0, v1, own);
+                if (come < 0) return -1;
+                witnesses = lastWitnesses - witnessesIn(x - 1 - BeneathRing, v0, v1, own) + come;
+            } else {
+                for (int u = x - BeneathRing; u <= x + BeneathRing; ++u) {
+                    const int found = witnessesIn(u, v0, v1, own);
+                    if (found < 0) return -1;
+                    witnesses += found;
                 }
             }
+            lastX = x;
+            lastY = y;
+            lastOwn = own;
+            lastWitnesses = witnesses;
             if (witnesses < BeneathWitnesses) return -1;
             ours.emplace_back(x, y);
         }
