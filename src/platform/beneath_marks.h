@@ -27,7 +27,10 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/box.h"
@@ -94,6 +97,24 @@ inline void forgetAround(const BeneathLayers& l, int x, int y, uint32_t stamp) {
             const size_t j = static_cast<size_t>(v) * l.width + u;
             if (l.shown[j] && l.stamp[j] < stamp) l.stamp[j] = 0;
         }
+}
+
+// The first x in [from, to) at which `row` (one row of BeneathLayers::shown)
+// is set, or `to`: unset runs are passed over eight pixels at a time.
+inline int nextShown(const uint8_t* row, int from, int to) {
+    int x = from;
+    for (; x + 32 <= to; x += 32) {
+        uint64_t words[4];
+        std::memcpy(words, row + x, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+    }
+    for (; x + 8 <= to; x += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, row + x, sizeof word);
+        if (word != 0) break;
+    }
+    while (x < to && row[x] == 0) ++x;
+    return x;
 }
 
 inline Box clip(const BeneathLayers& l, Box b) {
@@ -175,43 +196,78 @@ inline void recordBeneath(const BeneathLayers& l, Box box, const uint32_t* scree
 // (kept pixels not shown, within BeneathRing), none kept later than it, and
 // every witness still shows what was kept, the kept pixels replace those shown
 // ones and the result is how many were put in (0: none to put in). Otherwise
-// `capture` is left as it was and the result is -1.
-inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, int stride) {
+// `capture` is left as it was and the result is -1. `marks`, when given,
+// holds every pixel of `box` at which a mark of ours may show (the owner knows
+// where its marks reached the screen): only those are looked at.
+inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, int stride,
+                          Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
     using namespace beneath_detail;
     const Box b = clip(l, box);
+    // Where marks may show: witnesses count in all of b.
+    const Box m{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
+                std::min(b.bottom, marks.bottom)};
+    if (m.right <= m.left || m.bottom <= m.top) return 0;
     const size_t w = static_cast<size_t>(l.width);
     const auto at = [&](int x, int y) -> uint32_t& {
         return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];
     };
-    int shownPixels = 0;
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
+    // The shown pixels that hold a colour of ours: put in once every one of
+    // them is vouched for. Few against the box: the marks are thin lines and
+    // rings, and the rows between them are passed over a word at a time.
+    std::vector<std::pair<int, int>> ours;
+    // The witnesses of a mark pixel kept as of `own` in column u, rows v0 to
+    // v1, or -1 when one of them has changed.
+    const auto witnessesIn = [&](int u, int v0, int v1, uint32_t own) {
+        if (u < b.left || u >= b.right) return 0;
+        int found = 0;
+        for (int v = v0; v <= v1; ++v) {
+            const size_t j = static_cast<size_t>(v) * w + u;
+            // Kept after it, a witness is blind to a change in between;
+            // one it saw was caught when it was kept (forgetAround).
+            // (stamp - 1 >= own: nothing kept, or kept after it.)
+            if (l.shown[j] || l.stamp[j] - 1u >= own) continue;
+            if ((at(u, v) & 0x00FFFFFFu) != l.beneath[j]) return -1;
+            ++found;
+        }
+        return found;
+    };
+    int lastX = INT_MIN, lastY = INT_MIN, lastWitnesses = 0;
+    uint32_t lastOwn = 0;
+    for (int y = m.top; y < m.bottom; ++y) {
+        const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
+        for (int x = nextShown(row, m.left, m.right); x < m.right; x = nextShown(row, x + 1, m.right)) {
             const size_t i = static_cast<size_t>(y) * w + x;
-            if (!l.shown[i] || !isOurs(l, i, at(x, y))) continue;
-            ++shownPixels;
+            if (!isOurs(l, i, at(x, y))) continue;
             const uint32_t own = l.stamp[i];
             if (own == 0) return -1;
-            int witnesses = 0;
+            // The window of a mark pixel right after the last one looked at,
+            // with the same stamp, is that one's moved a column: only the
+            // column that leaves it and the one that comes in are read.
             const int v0 = std::max(b.top, y - BeneathRing), v1 = std::min(b.bottom - 1, y + BeneathRing);
-            const int u0 = std::max(b.left, x - BeneathRing), u1 = std::min(b.right - 1, x + BeneathRing);
-            for (int v = v0; v <= v1; ++v)
-                for (int u = u0; u <= u1; ++u) {
-                    const size_t j = static_cast<size_t>(v) * w + u;
-                    // Kept after it, a witness is blind to a change in between;
-                    // one it saw was caught when it was kept (forgetAround).
-                    if (l.shown[j] || l.stamp[j] == 0 || l.stamp[j] > own) continue;
-                    if ((at(u, v) & 0x00FFFFFFu) != l.beneath[j]) return -1;
-                    ++witnesses;
+            int witnesses = 0;
+            if (x == lastX + 1 && y == lastY && own == lastOwn) {
+                const int come = witnessesIn(x + BeneathRing, v0, v1, own);
+                if (come < 0) return -1;
+                witnesses = lastWitnesses - witnessesIn(x - 1 - BeneathRing, v0, v1, own) + come;
+            } else {
+                for (int u = x - BeneathRing; u <= x + BeneathRing; ++u) {
+                    const int found = witnessesIn(u, v0, v1, own);
+                    if (found < 0) return -1;
+                    witnesses += found;
                 }
+            }
+            lastX = x;
+            lastY = y;
+            lastOwn = own;
+            lastWitnesses = witnesses;
             if (witnesses < BeneathWitnesses) return -1;
+            ours.emplace_back(x, y);
         }
-    if (shownPixels == 0) return 0;
-    for (int y = b.top; y < b.bottom; ++y)
-        for (int x = b.left; x < b.right; ++x) {
-            const size_t i = static_cast<size_t>(y) * w + x;
-            if (l.shown[i] && isOurs(l, i, at(x, y))) at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[i];
-        }
-    return shownPixels;
+    }
+    // Witnesses are never shown pixels: none of them changes below.
+    for (const auto& [x, y] : ours)
+        at(x, y) = (at(x, y) & 0xFF000000u) | l.beneath[static_cast<size_t>(y) * w + x];
+    return static_cast<int>(ours.size());
 }
 
 }  // namespace velmora

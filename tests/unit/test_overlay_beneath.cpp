@@ -3,6 +3,7 @@
 // shows, or is refused when the window beneath may have changed under them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
          whole, true},
         {"a change far from every mark", [](Desk& d) { d.gameRect(40, 32, 46, 38, 0xFFFFFF); }, whole, true},
         {"a box holding part of the marks", [](Desk&) {}, Box{5, 5, 20, 30}, true},
+        {"a change in the ring just above the marks' top edge, outside their bounds",
+         [](Desk& d) { d.gameRect(14, 8, 16, 9, 0xFFFFFF); },
+         whole, false},
         {"a ball moved under a mark", [](Desk& d) { d.gameRect(26, 20, 34, 28, 0xFFFFFF); }, whole, false},
         {"an aiming line appears across a mark",
          [](Desk& d) { d.gameRect(20, 5, 21, 35, 0xE0E0E0); },
@@ -173,7 +177,20 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
             std::vector<uint32_t> shot = d.copy(c.box);
             const std::vector<uint32_t> before = shot;
             const int w = c.box.right - c.box.left;
-            const bool restored = restoreBeneath(d.layers(), c.box, shot.data(), w) > 0;
+            // Told where the marks lie (the shown pixels' bounds), the same
+            // answer: their witnesses around them still count.
+            Box marks{W, H, 0, 0};
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (d.shown[y * W + x])
+                        marks = Box{std::min(marks.left, x), std::min(marks.top, y), std::max(marks.right, x + 1),
+                                    std::max(marks.bottom, y + 1)};
+            std::vector<uint32_t> told = shot;
+            const int toldResult = restoreBeneath(d.layers(), c.box, told.data(), w, marks);
+            const int result = restoreBeneath(d.layers(), c.box, shot.data(), w);
+            EXPECT_EQ(toldResult, result);
+            EXPECT_EQ(told, shot);
+            const bool restored = result > 0;
             // On a flat cloth a change can hide from the witnesses only where it
             // is the cloth's own colour; the cases change it to other colours.
             EXPECT_EQ(restored, c.restored);

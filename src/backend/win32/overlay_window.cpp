@@ -625,7 +625,9 @@ bool OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
     // sentinel, or stale marks; the read waits for its turn.
     const RECT offPart = intersect(over, takeOffBox_);
     if (goingOffIn(screen)) return false;
-    const int restored = restoreBeneath(beneathLayers(), box, at, stride);
+    // Marks reach the screen only within onScreenBox_: only there are the
+    // copy's pixels looked at.
+    const int restored = restoreBeneath(beneathLayers(), box, at, stride, boxOf(marked));
     if (restored < 0) {
         // The exact way: refused, the marks taken off; the read asked again
         // once they are off sees what lies beneath, and keeps it.
