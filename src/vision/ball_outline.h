@@ -50,17 +50,8 @@ bool walkRing(int cx, int cy, int ring, Visit visit) {
 // How many times walkRing visits a pixel of a ring of radius `ring` (eight a
 // step, some pixels twice), without walking it.
 inline int ringVisits(int ring) {
-    int x = ring, y = 0, err = 1 - ring, n = 0;
-    while (x >= y) {
-        n += 8;
-        ++y;
-        if (err < 0) {
-            err += 2 * y + 1;
-        } else {
-            --x;
-            err += 2 * (y - x) + 1;
-        }
-    }
+    int n = 0;
+    walkRing(0, 0, ring, [&n](int, int) { return ++n > 0; });
     return n;
 }
 
