@@ -301,6 +301,13 @@ void OverlayWindow::resizeSurface(int width, int height) {
     beneath_.assign(static_cast<size_t>(width) * height, 0);
     stamp_.assign(static_cast<size_t>(width) * height, 0);
     lastCaptureStamp_ = 0;
+    // A take-off may span the whole window: its scratch surfaces and the
+    // kept read are sized with the window, not grown in the middle of play.
+    if (copies_.guarded()) {
+        presentScratch().atLeast(width, height);
+        screenScratch().atLeast(width, height);
+        lastCapture_.reserve(static_cast<size_t>(width) * height);
+    }
 }
 
 BeneathLayers OverlayWindow::beneathLayers() {
