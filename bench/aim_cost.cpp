@@ -74,9 +74,8 @@
 #include "model/colours.h"
 #include "model/kinds.h"
 #include "model/texts.h"
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "rules/aim/shot_solver.h"
-#include "rules/aim/table_guides.h"
 #include "rules/tracking/game_window.h"
 
 using namespace velmora;

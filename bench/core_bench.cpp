@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ball_art.h"
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "vision/locator.h"
 #include "rules/aim/shot_solver.h"
 #include "bench_scene.h"

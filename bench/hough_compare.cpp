@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "bench_scene.h"
 
 namespace velmora::bench {

@@ -13,8 +13,8 @@
 #include "bench_scene.h"
 #include "geometry/shot_search.h"
 #include "rules/aim/aim_plan.h"
+#include "rules/aim/aim_view.h"
 #include "rules/aim/shot_solver.h"
-#include "rules/aim/table_guides.h"
 
 namespace velmora::bench {
 namespace {

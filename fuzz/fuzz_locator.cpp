@@ -37,7 +37,7 @@
 #include <iterator>
 #include <vector>
 
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "rules/context.h"
 #include "fake/fake_desktop.h"
 

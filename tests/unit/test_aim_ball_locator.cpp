@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ball_art.h"
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "test_aim_fixture.h"
 #include "vision/locator.h"
 

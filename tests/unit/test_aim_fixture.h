@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "rules/aim/overlay.h"
 #include "rules/aim/shot_solver.h"
 #include "rules/context.h"

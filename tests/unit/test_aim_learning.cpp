@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fake/splitmix.h"
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "rules/aim/learning.h"
 #include "rules/aim/shot_solver.h"
 #include "rules/aim/table_pictures.h"

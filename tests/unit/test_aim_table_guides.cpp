@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "rules/aim/table_guides.h"
+#include "rules/aim/aim_view.h"
 #include "test_aim_fixture.h"
 
 namespace velmora {

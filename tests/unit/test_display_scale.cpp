@@ -19,7 +19,7 @@
 #include "fake/fake_desktop.h"
 #include "model/kinds.h"
 #include "model/texts.h"
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "rules/aim/learning.h"
 #include "rules/aim/shot_solver.h"
 #include "rules/aim/table_pictures.h"

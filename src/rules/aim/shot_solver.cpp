@@ -11,9 +11,8 @@
 #include "geometry/ghost_ball.h"
 #include "model/kinds.h"
 #include "rules/aim/aim_plan.h"
-#include "rules/aim/ball_locator.h"
+#include "rules/aim/aim_view.h"
 #include "rules/aim/overlay.h"
-#include "rules/aim/table_guides.h"
 #include "rules/tracking/game_window.h"
 
 namespace velmora {
@@ -134,6 +133,8 @@ void computeAimPoint(Context& ctx, int slot) {
     AimState& aim = ctx.state.aim;
     aimPointOf(shotInputOf(ctx, AimSettings{}), slot, aim.aimPointX[slot], aim.aimPointY[slot]);
 }
+
+PotCheck potCheck(const Context& ctx, int slot) { return potCheckOf(shotInputOf(ctx, AimSettings{}), slot); }
 
 void placeCursorOnAim(Context& ctx) {
     // The point is worked out from the window's rectangle at the last tracking

@@ -3,6 +3,7 @@
 // aim, and the cursor placement. Each takes its snapshot once (aim_plan.h),
 // plans, then draws the plan's marks and puts the cursor where it says.
 #pragma once
+#include "geometry/table_shots.h"
 #include "model/aim_input.h"
 #include "rules/context.h"
 
@@ -16,6 +17,9 @@ ShotInput shotInputOf(const SharedState& state, int clothInset, const AimSetting
 TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor);
 
 void computeAimPoint(Context& ctx, int slot);
+// The pot towards pocket `slot` (0..6) of the current target, judged against
+// the balls of the last scan; invalid (not makeable) without a scan.
+PotCheck potCheck(const Context& ctx, int slot);
 void aimAtCursor(Context& ctx);
 // Whether the caller has just found the game window on the desktop.
 enum class GamePresence { Unchecked, Checked };

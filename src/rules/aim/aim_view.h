@@ -1,5 +1,9 @@
-// Finds the centre of the ball under a screen point by comparing a capture of
-// the game window around it with the picture of the empty table.
+// What one aim sees: the snapshot it takes of the state, the copy of the game
+// window, the ball under a screen point (found by comparing that copy with the
+// picture of the empty table) and, while a whole-table choice is on, every
+// ball on the cloth and which one is the cue ball. The pot judgments, the
+// smarter pocket choice and the marks that show them are the aim's plan's
+// (aim_plan.h).
 #pragma once
 #include "model/kinds.h"
 #include "platform/box.h"
@@ -52,5 +56,15 @@ bool radiusInBand(int kind, float r, int percent = 100);
 // refused capture sets deferred.refused and changes nothing else.
 Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen);
 Point locateBall(Context& ctx, Point screen);
+
+// The whole table, after the locate found the ball at window-relative (tx, ty):
+// finds every ball on the table and tells the cue ball apart. Uses the
+// locate's capture when it holds the whole game window, and takes one of its
+// own otherwise. The layout, its cloth and its cue ball's colour are the
+// snapshot's. Switched by the settings panel's whole-table check boxes: with
+// every one of them off it is not called, and the aim takes no extra capture.
+// A refused capture sets deferred.refused.
+void scanTable(Context& ctx, const AimSnapshot& aim, int tx, int ty);
+void scanTable(Context& ctx, int tx, int ty);
 
 }  // namespace velmora
