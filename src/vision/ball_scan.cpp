@@ -160,4 +160,16 @@ void scanBalls(const Image& capture, const Image& reference, const BallScanInput
         }
 }
 
+int cueBallOf(const TableBalls& balls, int ax, int ay, float radius) {
+    const double r = radius;
+    int best = -1;
+    for (int i = 0; i < balls.count; ++i) {
+        const double dx = balls.x[i] - ax, dy = balls.y[i] - ay;
+        if (dx * dx + dy * dy < r * r) continue;
+        if (balls.cueShare[i] < CueShareNeeded) continue;
+        if (best < 0 || balls.cueShare[i] > balls.cueShare[best]) best = i;
+    }
+    return best;
+}
+
 }  // namespace velmora

@@ -31,8 +31,13 @@ struct BallScanInput {
 int ballScanStep(float radius);
 
 // Fills `out` (count, centres, cueShare; `cue` stays -1 and `scanned` false:
-// telling the cue ball apart is the caller's, which knows the aimed ball).
+// telling the cue ball apart is cueBallOf's, given the aimed ball).
 // Balls beyond TableBalls::Max are left out.
 void scanBalls(const Image& capture, const Image& reference, const BallScanInput& in, TableBalls& out);
+
+// The cue ball among the balls a scan found: the whitest one (the largest
+// cueShare, at least CueShareNeeded) whose centre lies a radius or more from
+// the aimed ball's (ax, ay); -1 when none is.
+int cueBallOf(const TableBalls& balls, int ax, int ay, float radius);
 
 }  // namespace velmora

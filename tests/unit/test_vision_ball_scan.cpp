@@ -178,5 +178,35 @@ TEST(VisionBallScan, EmptyTableNoRadiusAndTooManyBalls) {
     EXPECT_EQ(full.out.count, TableBalls::Max);
 }
 
+// The cue ball among the balls found: the whitest with enough cue-ball
+// pixels, the aimed ball (within a radius of the aimed point) left out.
+TEST(VisionBallScan, CueBallIsTheWhitestButTheAimedOne) {
+    struct Case {
+        const char* what;
+        int ax, ay;
+        int expected;
+    };
+    // 0: white at (100, 100); 1: whiter still at (200, 100); 2: too little white at (300, 100).
+    TableBalls balls;
+    balls.count = 3;
+    const int16_t xs[3] = {100, 200, 300};
+    const uint8_t shares[3] = {90, 95, CueShareNeeded - 1};
+    for (int k = 0; k < 3; ++k) {
+        balls.x[k] = xs[k];
+        balls.y[k] = 100;
+        balls.cueShare[k] = shares[k];
+    }
+    const Case cases[] = {
+        {"the whitest", 500, 400, 1},
+        {"the whitest is aimed at", 205, 105, 0},
+        {"a radius away is another ball", 210, 100, 1},
+        {"just inside a radius is the aimed one", 209, 100, 0},
+        {"too little white never counts", 100, 100, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cueBallOf(balls, c.ax, c.ay, 10.0f), c.expected) << c.what;
+    balls.count = 1;
+    EXPECT_EQ(cueBallOf(balls, 100, 100, 10.0f), -1);
+}
+
 }  // namespace
 }  // namespace velmora

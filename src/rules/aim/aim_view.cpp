@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "geometry/ghost_ball.h"
 #include "model/kinds.h"
 #include "vision/ball_scan.h"
 
@@ -183,13 +182,7 @@ void scanTable(Context& ctx, const AimSnapshot& aim, int tx, int ty) {
     scanBalls(*capture, reference, in, balls);
 
     // The cue ball: the whitest ball that is not the one aimed at.
-    int best = -1;
-    for (int i = 0; i < balls.count; ++i) {
-        if (distance(balls.x[i], balls.y[i], tx, ty) < static_cast<double>(state.markRadius)) continue;
-        if (balls.cueShare[i] < CueShareNeeded) continue;
-        if (best < 0 || balls.cueShare[i] > balls.cueShare[best]) best = i;
-    }
-    balls.cue = best;
+    balls.cue = cueBallOf(balls, tx, ty, state.markRadius);
     balls.scanned = true;
 }
 
