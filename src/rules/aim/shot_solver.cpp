@@ -187,10 +187,11 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor, Defer
     };
     const bool ballFoundBefore = state.ballFound;
     const float radiusBefore = state.markRadius;
-    const AimSnapshot snapshot = aimSnapshotOf(state, ctx.pictures);
-    // With a whole-table choice on, the locate copies the whole table and the
-    // scan reads that copy: one trip to the screen, not two.
     const AimSettings settings = readAimSettings(ctx.ui);
+    // The snapshot just before the capture it frames. With a whole-table
+    // choice on, the locate copies the whole table and the scan reads that
+    // copy: one trip to the screen, not two.
+    const AimSnapshot snapshot = aimSnapshotOf(state, ctx.pictures);
     ctx.pictures.wholeTableCapture = settings.anyTableOption();
     const Point centre = locateBall(ctx, snapshot, pointed);
     ctx.pictures.wholeTableCapture = false;
