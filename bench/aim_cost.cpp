@@ -84,37 +84,8 @@ using namespace velmora::stage_timing;
 
 namespace {
 
-// The Windows layer, noting when the aim puts the cursor on its point.
-struct TimedPlatform : Win32Platform {
-    using Win32Platform::Win32Platform;
-    double cursorAt = 0.0;
-    double cursorCall = 0.0;  // the SetCursorPos that put it there
-    // The start and the end of each screen copy since cursorAt was last reset.
-    std::vector<std::pair<double, double>> copies;
-    bool captureScreen(int left, int top, int w, int h, Image& into) override {
-        const double t0 = nowUs();
-        const bool sound = Win32Platform::captureScreen(left, top, w, h, into);
-        if (cursorAt == 0.0) copies.emplace_back(t0, nowUs());
-        return sound;
-    }
-    // Time spent in yields since cursorAt was last reset, until the cursor.
-    double yielding = 0.0;
-    bool yield() override {
-        const double t0 = nowUs();
-        const bool ran = Win32Platform::yield();
-        if (cursorAt == 0.0) yielding += nowUs() - t0;
-        return ran;
-    }
-    bool setCursorPos(int x, int y) override {
-        const double t0 = nowUs();
-        const bool placed = Win32Platform::setCursorPos(x, y);
-        if (cursorAt == 0.0) {
-            cursorAt = nowUs();
-            cursorCall = cursorAt - t0;
-        }
-        return placed;
-    }
-};
+// A reading of the performance counter in the microseconds of nowUs().
+double tickUs(LONGLONG ticks) { return static_cast<double>(ticks) * 1e6 / counterFrequency(); }
 
 // The aim as the main loop runs it: a message dispatched to a window whose
 // procedure aims.
@@ -193,7 +164,10 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
     }
 
-    TimedPlatform platform(instance);
+    Win32Platform platform(instance);
+    // The platform's own record of an aim's copies, yields and cursor.
+    AimStages& stages = platform.aimStages();
+    stages.enabled = true;
     SharedState state;
     FakeMainWindow ui;
     ui.trigger = TriggerHotkey;
@@ -298,9 +272,7 @@ int wmain(int argc, wchar_t** argv) {
             // always lands (or the aim would start off the ball).
             SetCursorPos(onBall.x + 1, onBall.y);
             SetCursorPos(onBall.x, onBall.y);
-            platform.cursorAt = 0.0;
-            platform.copies.clear();
-            platform.yielding = 0.0;
+            stages.restart();
             PostMessageW(trigger, WM_APP, 0, 0);
             MSG msg;
             GetMessageW(&msg, trigger, WM_APP, WM_APP);
@@ -319,17 +291,18 @@ int wmain(int argc, wchar_t** argv) {
                 aimAtCursor(ctx, GamePresence::Unchecked, &at);
             }
             // Only aims that found the ball and put the cursor on its point.
-            if (platform.cursorAt > 0.0) {
-                toCursor.us.push_back(platform.cursorAt - t0);
+            if (stages.cursorAt != 0) {
+                const double cursorAt = tickUs(stages.cursorAt);
+                toCursor.us.push_back(cursorAt - t0);
                 // The split of a whole-table aim: its one copy of the table
                 // (which the locate and the scan both read).
-                if (split != nullptr && platform.copies.size() == 1) {
-                    const auto& copy = platform.copies[0];
-                    split[0].us.push_back(copy.first - t0);
-                    split[1].us.push_back(copy.second - copy.first);
-                    split[2].us.push_back(platform.cursorAt - copy.second);
-                    split[3].us.push_back(platform.yielding);
-                    split[4].us.push_back(platform.cursorCall);
+                if (split != nullptr && stages.copies.size() == 1) {
+                    const double began = tickUs(stages.copies[0].first), ended = tickUs(stages.copies[0].second);
+                    split[0].us.push_back(began - t0);
+                    split[1].us.push_back(ended - began);
+                    split[2].us.push_back(cursorAt - ended);
+                    split[3].us.push_back(tickUs(stages.yielding));
+                    split[4].us.push_back(tickUs(stages.cursorCall));
                 }
             }
         };

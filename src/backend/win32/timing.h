@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::win32 {
@@ -251,6 +252,51 @@ public:
 private:
     LONGLONG* into_;
     int& depth_;
+    LONGLONG began_;
+};
+
+// The desktop calls one aim is made of, as the aim-cost bench splits it
+// (bench/aim_cost.cpp): each copy of the screen, from its start to its end,
+// the time spent in yields, and the first placement of the cursor since
+// restart(), when its call returned and how long it took. What comes after
+// that placement is not kept. Off unless switched on (the bench does); off,
+// each of those calls pays one test of a flag.
+struct AimStages {
+    bool enabled = false;
+    std::vector<std::pair<LONGLONG, LONGLONG>> copies;  // counter ticks, start and end
+    LONGLONG yielding = 0;                               // counter ticks
+    LONGLONG cursorAt = 0;                               // 0 until the cursor is placed
+    LONGLONG cursorCall = 0;
+
+    void restart() {
+        copies.clear();
+        yielding = cursorAt = cursorCall = 0;
+    }
+    // Whether a call that begins now is one of the aim's stages.
+    bool open() const { return enabled && cursorAt == 0; }
+};
+
+// Adds a copy of the screen, or a yield, to the aim's stages from its making
+// to its end, while they are kept.
+class StagedCall {
+public:
+    enum What { Copy, Yield };
+    StagedCall(AimStages& stages, What what)
+        : stages_(stages), what_(what), began_(stages.open() ? counterNow() : 0) {}
+    ~StagedCall() {
+        if (began_ == 0 || !stages_.open()) return;
+        const LONGLONG now = counterNow();
+        if (what_ == Copy)
+            stages_.copies.emplace_back(began_, now);
+        else
+            stages_.yielding += now - began_;
+    }
+    StagedCall(const StagedCall&) = delete;
+    StagedCall& operator=(const StagedCall&) = delete;
+
+private:
+    AimStages& stages_;
+    What what_;
     LONGLONG began_;
 };
 

@@ -243,6 +243,7 @@ bool Win32Platform::screenPixels(const Point* points, size_t count, uint32_t* co
 }
 
 bool Win32Platform::captureScreen(int left, int top, int w, int h, Image& into) {
+    const StagedCall staged(aimStages_, StagedCall::Copy);
     const TimedStretch timed(loopTiming.enabled, loopTiming.copying, loopTiming.copyDepth);
     if (loopTiming.inside) loopTiming.captureMade();
     if (w <= 0 || h <= 0) {
@@ -333,13 +334,19 @@ Point Win32Platform::cursorPos() {
 }
 
 bool Win32Platform::setCursorPos(int x, int y) {
-    const LONGLONG called = loopTiming.inside ? counterNow() : 0;
+    const bool staged = aimStages_.open();
+    const LONGLONG called = loopTiming.inside || staged ? counterNow() : 0;
     const bool moved = SetCursorPos(x, y) != 0;
     if (loopTiming.inside) loopTiming.cursorPlaced(called);
     // A move the system takes and then does not make (a window of higher
     // rights in front, the secure desktop) leaves the cursor elsewhere.
     POINT at{};
-    return moved && GetCursorPos(&at) && at.x == x && at.y == y;
+    const bool placed = moved && GetCursorPos(&at) && at.x == x && at.y == y;
+    if (staged) {
+        aimStages_.cursorAt = counterNow();
+        aimStages_.cursorCall = aimStages_.cursorAt - called;
+    }
+    return placed;
 }
 
 // --- timers ---
@@ -879,6 +886,7 @@ void Win32Platform::dispatch(const MSG& msg) {
 }
 
 bool Win32Platform::yield() {
+    const StagedCall staged(aimStages_, StagedCall::Yield);
     // A look at the queue is a trip to the window server under Wine, some
     // 40 us, and a step of the locator between two yields takes well under
     // one: the queue is looked at once a millisecond has passed since the

@@ -11,6 +11,7 @@
 
 #include "backend/win32/handles.h"
 #include "backend/win32/overlay_window.h"
+#include "backend/win32/timing.h"
 #include "platform/platform.h"
 
 namespace velmora::win32 {
@@ -56,6 +57,8 @@ public:
     // The program's version, as the diagnostics report tells it.
     void setProgramVersion(const char* version) { programVersion_ = version; }
     OverlayWindow& overlay() { return overlay_; }
+    // The stages of an aim, kept while switched on (AimStages).
+    AimStages& aimStages() { return aimStages_; }
     // Hands one message of the main loop to its window procedure; with
     // VELMORA_HOOK_TIMING set it also times the handling of the aim triggers.
     void dispatch(const MSG& msg);
@@ -154,6 +157,7 @@ private:
     // loop, or the queue was last looked at, whichever came later.
     LONGLONG lookedAt_ = 0;
 
+    AimStages aimStages_;
     DibSurface capture_;  // kept from one capture to the next
     DibSurface probes_;   // the small copy screenPixels reads
 
