@@ -288,7 +288,7 @@ int wmain(int argc, wchar_t** argv) {
                     MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
                 }
                 state.deferred = DeferredReads{};
-                aimAtCursor(ctx, GamePresence::Unchecked, &at);
+                aimAtCursor(ctx, readAimSettings(ctx.ui), GamePresence::Unchecked, &at);
             }
             // Only aims that found the ball and put the cursor on its point.
             if (stages.cursorAt != 0) {

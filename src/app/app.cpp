@@ -109,9 +109,11 @@ void App::onMarksOff() {
     switch (asked.aim) {
         case DeferredReads::Aim::Hotkey: resumeAimKey(ctx_, asked.at); break;
         case DeferredReads::Aim::Mouse:
-            aimAtCursor(ctx_, GamePresence::Unchecked, &asked.at, DeferredReads::Aim::Mouse);
+            aimAtCursor(ctx_, readAimSettings(ctx_.ui), GamePresence::Unchecked, &asked.at, DeferredReads::Aim::Mouse);
             break;
-        case DeferredReads::Aim::Tick: aimAtCursor(ctx_, GamePresence::Unchecked, &asked.at); break;
+        case DeferredReads::Aim::Tick:
+            aimAtCursor(ctx_, readAimSettings(ctx_.ui), GamePresence::Unchecked, &asked.at);
+            break;
         case DeferredReads::Aim::None: break;
     }
     if (asked.learning) learningTick(ctx_);

@@ -155,9 +155,10 @@ void saveAimPoint(Context& ctx) {
     aim.savedAimY = aim.aimPointY[aim.pocketIndex];
 }
 
-void aimAtCursor(Context& ctx) { aimAtCursor(ctx, GamePresence::Unchecked); }
+void aimAtCursor(Context& ctx) { aimAtCursor(ctx, readAimSettings(ctx.ui), GamePresence::Unchecked); }
 
-bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor, DeferredReads::Aim trigger) {
+bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presence, const Point* cursor,
+                 DeferredReads::Aim trigger) {
     SharedState& state = ctx.state;
     // A trigger that arrives while a locate yields is dropped: the locate owns
     // the capture and markRadius until it returns.
@@ -187,7 +188,6 @@ bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor, Defer
     };
     const bool ballFoundBefore = state.ballFound;
     const float radiusBefore = state.markRadius;
-    const AimSettings settings = readAimSettings(ctx.ui);
     // The snapshot just before the capture it frames. With a whole-table
     // choice on, the locate copies the whole table and the scan reads that
     // copy: one trip to the screen, not two.
@@ -317,7 +317,7 @@ void aimTrackingTick(Context& ctx) {
     platform.clearOverlay();
 
     if (!aim.aimActive && settings.triggerMode == TriggerAutomatic) {
-        aimAtCursor(ctx, GamePresence::Checked, &cursor);
+        aimAtCursor(ctx, settings, GamePresence::Checked, &cursor);
         return;
     }
 

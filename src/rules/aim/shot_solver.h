@@ -20,16 +20,19 @@ void computeAimPoint(Context& ctx, int slot);
 // The pot towards pocket `slot` (0..6) of the current target, judged against
 // the balls of the last scan; invalid (not makeable) without a scan.
 PotCheck potCheck(const Context& ctx, int slot);
-void aimAtCursor(Context& ctx);
 // Whether the caller has just found the game window on the desktop.
 enum class GamePresence { Unchecked, Checked };
-// The aim action for a caller that may have checked the game window already;
-// true when the game window was found present (whether or not a ball was).
-// `cursor`, when given, is where the caller has just read the cursor. An aim
-// whose copy of the screen is refused changes nothing and waits in
+// The aim action, with the settings its event's handler has read (once per
+// event, aim_input.h), for a caller that may have checked the game window
+// already; true when the game window was found present (whether or not a ball
+// was). `cursor`, when given, is where the caller has just read the cursor. An
+// aim whose copy of the screen is refused changes nothing and waits in
 // state.deferred as `trigger` until the marks in the way are off.
-bool aimAtCursor(Context& ctx, GamePresence presence, const Point* cursor = nullptr,
+bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presence, const Point* cursor = nullptr,
                  DeferredReads::Aim trigger = DeferredReads::Aim::Tick);
+// The aim action as an event of its own: the settings read now, the game
+// window looked for, the cursor read.
+void aimAtCursor(Context& ctx);
 void resetAim(Context& ctx);
 // Does nothing once the game window has closed.
 void placeCursorOnAim(Context& ctx);

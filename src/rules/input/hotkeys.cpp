@@ -69,11 +69,14 @@ void onHotkeyAt(Context& ctx, int id, const Point* cursor) {
 
     SharedState& s = ctx.state;
     bool present = false;  // the game window was just seen on the desktop
-    if (id == KeyAim && ctx.ui.triggerMode() == TriggerHotkey) {
-        s.deferred.aim = DeferredReads::Aim::None;
-        present = aimAtCursor(ctx, GamePresence::Unchecked, cursor, DeferredReads::Aim::Hotkey);
-        // Its copy refused: the rest of the key's work comes with the aim.
-        if (s.deferred.aim == DeferredReads::Aim::Hotkey) return;
+    if (id == KeyAim) {
+        const AimSettings settings = readAimSettings(ctx.ui);
+        if (settings.triggerMode == TriggerHotkey) {
+            s.deferred.aim = DeferredReads::Aim::None;
+            present = aimAtCursor(ctx, settings, GamePresence::Unchecked, cursor, DeferredReads::Aim::Hotkey);
+            // Its copy refused: the rest of the key's work comes with the aim.
+            if (s.deferred.aim == DeferredReads::Aim::Hotkey) return;
+        }
     }
     if (id == KeyShowHide) {
         ctx.ui.setVisible(s.f9Toggle);

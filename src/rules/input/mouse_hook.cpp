@@ -10,11 +10,14 @@ namespace velmora {
 void onMouseEvent(Context& ctx, uint32_t message, Point at) {
     // The release of the shot ends the aim, wherever it happens on the desktop.
     if (message == MouseLeftUp) resetAim(ctx);
-    // The trigger mode is read at each event, so a change in the panel acts
-    // without saving. The locate starts where the button was released, not
-    // where the cursor has got to by the time the event is handled.
-    if (message == MouseRightUp && ctx.ui.triggerMode() == TriggerRightButton && !ctx.state.aim.aimActive)
-        aimAtCursor(ctx, GamePresence::Unchecked, &at, DeferredReads::Aim::Mouse);
+    // The settings, the trigger mode among them, are read once at each event,
+    // so a change in the panel acts without saving. The locate starts where the
+    // button was released, not where the cursor has got to by the time the
+    // event is handled.
+    if (message != MouseRightUp || ctx.state.aim.aimActive) return;
+    const AimSettings settings = readAimSettings(ctx.ui);
+    if (settings.triggerMode == TriggerRightButton)
+        aimAtCursor(ctx, settings, GamePresence::Unchecked, &at, DeferredReads::Aim::Mouse);
 }
 
 }  // namespace velmora
