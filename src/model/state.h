@@ -183,8 +183,6 @@ struct SharedState {
     // True while a locate is running (it yields to the message loop); a trigger
     // that arrives then is dropped.
     bool locating = false;
-    // Whether the last locate let waiting messages run while it yielded.
-    bool locateYieldedToMessages = false;
 
     AimState aim;
     AimLog aimLog;

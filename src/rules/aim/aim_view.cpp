@@ -93,14 +93,14 @@ bool matchesReference(Context& ctx, int px, int py) {
 }
 
 Point locateBall(Context& ctx, Point screen) {
-    return locateBall(ctx, aimSnapshotOf(ctx.state, ctx.pictures), screen);
+    return locateBall(ctx, aimSnapshotOf(ctx.state, ctx.pictures), screen).centre;
 }
 
-Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
+Located locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
     SharedState& state = ctx.state;
     // The caller never starts a second locate while one yields; should one get
     // here anyway it leaves the running locate's capture and results alone.
-    if (state.locating) return screen;
+    if (state.locating) return Located{screen};
     LocatingFlag running(state.locating);
 
     // Everything the locate compares with is the snapshot's, taken before the
@@ -111,7 +111,7 @@ Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
     if (!captureGameWindow(ctx, aim, start)) {
         // Our marks in the way: the aim runs again once they are off.
         state.deferred.refused = true;
-        return screen;
+        return Located{screen};
     }
 
     LocateInput in;
@@ -126,9 +126,9 @@ Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
     // The size check runs only for the automatic trigger, read when it is made:
     // there a locate starts whenever the cursor rests anywhere on the table.
     in.bandApplies = [&ctx] { return ctx.ui.triggerMode() == TriggerAutomatic; };
-    state.locateYieldedToMessages = false;
-    in.yield = [&ctx] {
-        if (ctx.platform.yield()) ctx.state.locateYieldedToMessages = true;
+    bool yielded = false;
+    in.yield = [&ctx, &yielded] {
+        if (ctx.platform.yield()) yielded = true;
     };
     // markRadius itself is the working value, so whoever reads it during a
     // yield sees the measurement in progress.
@@ -138,9 +138,9 @@ Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen) {
     const LocateResult got = locateInBox(in);
     state.ballFound = got.found;
     switch (got.outcome) {
-        case LocateOutcome::OnTable: return screen;
-        case LocateOutcome::NoEdge: return Point{0, 0};
-        default: return Point{got.centre.x + left, got.centre.y + top};
+        case LocateOutcome::OnTable: return Located{screen, yielded};
+        case LocateOutcome::NoEdge: return Located{Point{0, 0}, yielded};
+        default: return Located{Point{got.centre.x + left, got.centre.y + top}, yielded};
     }
 }
 

@@ -54,7 +54,14 @@ bool radiusInBand(int kind, float r, int percent = 100);
 // Screen point in, screen point out; ballFound tells whether it is a ball
 // centre. Without a snapshot, one is taken of the state as it stands. A
 // refused capture sets deferred.refused and changes nothing else.
-Point locateBall(Context& ctx, const AimSnapshot& aim, Point screen);
+struct Located {
+    Point centre;
+    // Whether the locate let waiting messages run while it yielded: a tracking
+    // tick among them may have rewritten the game window, and the game may have
+    // closed meanwhile.
+    bool yieldedToMessages = false;
+};
+Located locateBall(Context& ctx, const AimSnapshot& aim, Point screen);
 Point locateBall(Context& ctx, Point screen);
 
 // The whole table, after the locate found the ball at window-relative (tx, ty):

@@ -193,7 +193,7 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
     // copy: one trip to the screen, not two.
     const AimSnapshot snapshot = aimSnapshotOf(state, ctx.pictures);
     ctx.pictures.wholeTableCapture = settings.anyTableOption();
-    const Point centre = locateBall(ctx, snapshot, pointed);
+    const Located located = locateBall(ctx, snapshot, pointed);
     ctx.pictures.wholeTableCapture = false;
     if (deferred.refused) return deferAim();
     AimRecord record;
@@ -202,7 +202,7 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
     record.radius = state.markRadius;
     // The game may have closed while the locate let other messages run.
     const bool stillThere = state.gameWindow.processId == snapshot.processId &&
-                            (!state.locateYieldedToMessages || gameWindowPresent(ctx));
+                            (!located.yieldedToMessages || gameWindowPresent(ctx));
     if (!state.ballFound || !stillThere) {
         record.micros = microsBetween(started, platform.nowMicroseconds());
         state.aimLog.add(record);
@@ -211,8 +211,8 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
 
     AimState& aim = state.aim;
     const AimState aimBefore = aim;
-    const int tx = centre.x - state.gameWindow.left;
-    const int ty = centre.y - state.gameWindow.top;
+    const int tx = located.centre.x - state.gameWindow.left;
+    const int ty = located.centre.y - state.gameWindow.top;
     aim.prevTargetX = aim.targetX;
     aim.prevTargetY = aim.targetY;
     aim.targetX = tx;
