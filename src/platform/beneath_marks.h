@@ -280,7 +280,9 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
 // Without this a pixel would leave the mask only through a take-off of the
 // marks over it, and the mask would come to hold every pixel any mark of the
 // session ever reached; a take-off paints the sentinel at every masked pixel
-// of its box, which then makes of the overlay a lace of thousands of pieces.
+// of its box, which then makes of the overlay a lace of tens of thousands of
+// pieces (under Wine the window's shape, one rectangle per piece, then
+// overflows the X request that sets it, and the connection dies).
 // The result is how many pixels were forgotten. Not while the sentinel of a
 // take-off is on its way to the screen: a pixel that does not show it yet
 // must stay in the mask until it has shown it and lost it again.
