@@ -270,4 +270,42 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
     return static_cast<int>(ours.size());
 }
 
+// `capture` holds the screen in `box` as restoreBeneath takes it, before any
+// kept pixel is put in; `marks` as there. A pixel at which the screen may show
+// a mark of ours (`colours`), where the surface has no mark now and the
+// capture holds a colour never painted there, shows the window beneath again:
+// it repainted that pixel, and nothing of ours comes back there unless a mark
+// is painted anew. Such a pixel is forgotten: its colours dropped, no longer
+// shown, nothing kept for it (it is kept afresh when a mark comes near it).
+// Without this a pixel would leave the mask only through a take-off of the
+// marks over it, and the mask would come to hold every pixel any mark of the
+// session ever reached; a take-off paints the sentinel at every masked pixel
+// of its box, which then makes of the overlay a lace of tens of thousands of
+// pieces (under Wine the window's shape, one rectangle per piece, then
+// overflows the X request that sets it, and the connection dies).
+// The result is how many pixels were forgotten. Not while the sentinel of a
+// take-off is on its way to the screen: a pixel that does not show it yet
+// must stay in the mask until it has shown it and lost it again.
+inline int forgetRepainted(const BeneathLayers& l, MarkColours& colours, Box box, const uint32_t* capture,
+                           int stride, Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
+    using namespace beneath_detail;
+    const Box b = clip(l, box);
+    const Box m{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
+                std::min(b.bottom, marks.bottom)};
+    if (m.right <= m.left || m.bottom <= m.top) return 0;
+    const size_t w = static_cast<size_t>(l.width);
+    int forgotten = 0;
+    for (int y = m.top; y < m.bottom; ++y)
+        for (int x = m.left; x < m.right; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (!colours.any(i) || isMark(l, x, y)) continue;
+            if (colours.shows(i, capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)])) continue;
+            colours.forget(i);
+            l.shown[i] = 0;
+            l.stamp[i] = 0;
+            ++forgotten;
+        }
+    return forgotten;
+}
+
 }  // namespace velmora

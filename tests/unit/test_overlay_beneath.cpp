@@ -259,5 +259,83 @@ TEST(OverlayBeneath, KeptPixelsAreTheGamesFromBeforeTheMarkCoveredThem) {
     EXPECT_EQ(shot, d.gameIn({0, 0, W, H}));
 }
 
+// Where the screen may show a mark of ours, as the overlay notes it at each
+// paint: the mark's colour and the key it turns to when cleared.
+void noteMarks(const Desk& d, MarkColours& colours) {
+    for (size_t i = 0; i < d.surface.size(); ++i)
+        if (d.surface[i] != Key) {
+            colours.note(i, d.surface[i]);
+            colours.note(i, Key);
+        }
+}
+
+int masked(const MarkColours& colours) {
+    int n = 0;
+    for (size_t i = 0; i < static_cast<size_t>(W) * H; ++i) n += colours.any(i) ? 1 : 0;
+    return n;
+}
+
+// A capture lets the mask go where it shows the game again over a cleared
+// mark; a mark still stale on the screen, one repainted in exactly a mark's
+// colour, or one the surface still holds (its paint not yet on the screen)
+// stays masked.
+TEST(OverlayBeneath, TheMaskLetsGoWhereACaptureShowsTheGameAgain) {
+    struct Scene { const char* name; bool cleared; int repaintedRight; uint32_t colour; bool leftStays; bool rightStays; };
+    const Scene cases[] = {
+        {"cleared, the game repainted everywhere", true, W, 0xF0F0F0, false, false},
+        {"cleared, the right half still stale", true, 20, 0xF0F0F0, false, true},
+        {"cleared, repainted in a mark's own colour", true, W, Red, true, true},
+        {"still drawn, its paint not on the screen yet", false, W, 0xF0F0F0, true, true},
+    };
+    for (const Scene& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desk d;
+        MarkColours colours;
+        colours.resize(W, H);
+        drawAim(d);
+        noteMarks(d, colours);
+        d.paint();
+        if (c.cleared) d.clear();
+        d.gameRect(0, 0, c.repaintedRight, H, c.colour);
+        if (!c.cleared) std::fill(d.glass.begin(), d.glass.end(), 0u);  // the new paint has not landed
+        const std::vector<uint32_t> shot = d.copy({0, 0, W, H});
+        forgetRepainted(d.layers(), colours, {0, 0, W, H}, shot.data(), W);
+        const size_t left = 10 * W + 12, right = 10 * W + 25;  // on the red ring, either side of x = 20
+        EXPECT_EQ(colours.any(left), c.leftStays);
+        EXPECT_EQ(colours.any(right), c.rightStays);
+        EXPECT_EQ(d.shown[left] != 0, c.leftStays);
+        if (!c.leftStays) {
+            EXPECT_EQ(d.stamp[left], 0u);
+        }
+    }
+}
+
+// A session of aims all over the table, each cleared by its shot and the game
+// repainted beneath: the mask holds the last aim's marks, never the sum of
+// them all (a take-off would paint its sentinel at every masked pixel).
+TEST(OverlayBeneath, TheMaskOfALongSessionHoldsOnlyWhatTheScreenMayStillShow) {
+    Desk d;
+    MarkColours colours;
+    colours.resize(W, H);
+    for (int aim = 0; aim < 40; ++aim) {
+        drawAim(d, aim % 16);
+        noteMarks(d, colours);
+        d.paint();
+        // The aim's own capture sees its marks: nothing of them is let go.
+        std::vector<uint32_t> shot = d.copy({0, 0, W, H});
+        forgetRepainted(d.layers(), colours, {0, 0, W, H}, shot.data(), W);
+        d.clear();
+        d.gameRect(0, 0, W, H, 0x206020u + static_cast<uint32_t>(aim));  // the balls moved
+    }
+    drawAim(d, 7);
+    noteMarks(d, colours);
+    d.paint();
+    int lastAim = 0;
+    for (uint32_t p : d.surface) lastAim += p != Key ? 1 : 0;
+    const std::vector<uint32_t> shot = d.copy({0, 0, W, H});
+    forgetRepainted(d.layers(), colours, {0, 0, W, H}, shot.data(), W);
+    EXPECT_EQ(masked(colours), lastAim);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -632,6 +632,11 @@ bool OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
     // sentinel, or stale marks; the read waits for its turn.
     const RECT offPart = intersect(over, takeOffBox_);
     if (goingOffIn(screen)) return false;
+    // Where the copy shows the window beneath again, the mask lets go: it
+    // holds what the screen may still show, not every mark of the session
+    // (a take-off paints its sentinel at every masked pixel of its box).
+    if (takeOff_ != TakeOff::Sentinel && takeOff_ != TakeOff::Key)
+        forgetRepainted(beneathLayers(), onScreen_, box, at, stride, boxOf(marked));
     // Marks reach the screen only within onScreenBox_: only there are the
     // copy's pixels looked at.
     const int restored = restoreBeneath(beneathLayers(), box, at, stride, boxOf(marked));
