@@ -22,8 +22,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 namespace velmora {
 
@@ -68,6 +71,24 @@ struct BallOutline {
     }
 };
 
+// Two pictures read straight from their rows about one pixel: `b` and `r`
+// point at it in each, `bw` and `rw` are their row lengths. A pixel is
+// foreign where their colours differ.
+struct PixelRows {
+    const uint32_t* b;
+    const uint32_t* r;
+    ptrdiff_t bw, rw;
+    static bool differ(const uint32_t* b, const uint32_t* r) { return ((*b ^ *r) & 0x00FFFFFFu) != 0; }
+};
+
+// A foreign test may offer rowsAt(x, y), the PixelRows about (x, y), where
+// every pixel a walk from there asks about lies within both pictures; the
+// walks then step through the rows, with the same answers.
+template <class F, class = void>
+struct HasPixelRows : std::false_type {};
+template <class F>
+struct HasPixelRows<F, std::void_t<decltype(std::declval<const F&>().rowsAt(0, 0))>> : std::true_type {};
+
 namespace outline_detail {
 
 constexpr int Rays = 32;
@@ -76,9 +97,12 @@ constexpr int MaxSteps = 96;
 // Pixel offsets of every ray at steps 1..MaxSteps, rounded once. A ray near
 // a diagonal rounds two steps to one pixel; each pixel is kept once (a pixel
 // read again gives the same answer), with how many the first t steps reach.
+// Each kept pixel lies within one pixel of the one before it (of the start,
+// for the first): `move` is that step as (dy + 1) * 3 + (dx + 1).
 struct RayTable {
     double dx[Rays], dy[Rays];
     int8_t ox[Rays][MaxSteps + 1], oy[Rays][MaxSteps + 1];
+    uint8_t move[Rays][MaxSteps + 1];
     uint8_t upTo[Rays][MaxSteps + 1] = {};
     RayTable() {
         for (int k = 0; k < Rays; ++k) {
@@ -89,7 +113,11 @@ struct RayTable {
             for (int t = 1; t <= MaxSteps; ++t) {
                 const auto x = static_cast<int8_t>(std::floor(t * dx[k] + 0.5));
                 const auto y = static_cast<int8_t>(std::floor(t * dy[k] + 0.5));
-                if (x != lx || y != ly) ox[k][n] = x, oy[k][n] = y, ++n;
+                if (x != lx || y != ly) {
+                    ox[k][n] = x, oy[k][n] = y;
+                    move[k][n] = static_cast<uint8_t>((y - ly + 1) * 3 + (x - lx + 1));
+                    ++n;
+                }
                 lx = x, ly = y;
                 upTo[k][t] = static_cast<uint8_t>(n);
             }
@@ -113,6 +141,35 @@ template <class Foreign>
 void castRays(const Foreign& foreign, int px, int py, int steps, RayEnd (&ends)[Rays]) {
     const RayTable& rt = rayTable();
     steps = std::clamp(steps, 0, MaxSteps);
+    if constexpr (HasPixelRows<Foreign>::value) {
+        // The same pixels, read by stepping through both pictures' rows.
+        const PixelRows at = foreign.rowsAt(px, py);
+        ptrdiff_t mb[9], mr[9];
+        for (int m = 0; m < 9; ++m) {
+            mb[m] = (m / 3 - 1) * at.bw + (m % 3 - 1);
+            mr[m] = (m / 3 - 1) * at.rw + (m % 3 - 1);
+        }
+        for (int k = 0; k < Rays; ++k) {
+            ends[k] = RayEnd{};
+            const uint32_t* b = at.b;
+            const uint32_t* r = at.r;
+            const uint8_t* move = rt.move[k];
+            for (int n = 0, pixels = rt.upTo[k][steps]; n < pixels; ++n) {
+                b += mb[move[n]];
+                r += mr[move[n]];
+                if (!PixelRows::differ(b, r)) {
+                    RayEnd& e = ends[k];
+                    const int x = px + rt.ox[k][n], y = py + rt.oy[k][n];
+                    const int lx = n == 0 ? px : px + rt.ox[k][n - 1], ly = n == 0 ? py : py + rt.oy[k][n - 1];
+                    e.ends = true;
+                    e.ex = (lx + x) / 2.0;
+                    e.ey = (ly + y) / 2.0;
+                    break;
+                }
+            }
+        }
+        return;
+    }
     for (int k = 0; k < Rays; ++k) {
         int lx = px, ly = py;
         ends[k] = RayEnd{};
