@@ -96,6 +96,19 @@ struct BallPixels {
         return i - (static_cast<double>(i) > t ? 1 : 0);
     }
 
+    // ceil and floor of a value within the pictures' span (a ball's rows and
+    // columns), without the library's general rounding.
+    static int ceilOf(double v) {
+        if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::ceil(v));
+        const int i = static_cast<int>(v);  // toward zero
+        return i + (static_cast<double>(i) < v ? 1 : 0);
+    }
+    static int floorOf(double v) {
+        if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::floor(v));
+        const int i = static_cast<int>(v);
+        return i - (static_cast<double>(i) > v ? 1 : 0);
+    }
+
     BallPixels(const Foreign& f, const BallOutline& b) : foreign(f), ball(b), r(b.radius) {
         y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
         x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
@@ -132,8 +145,8 @@ struct BallPixels {
         // given the bounds' values at its two directions.
         auto each = [&](double u, double v, int first, int last, double centre, auto&& at) {
             const double a = std::min(u, v) * r, b = std::max(u, v) * r;
-            const int from = std::max(first, static_cast<int>(std::ceil(centre + a - Hair)));
-            const int to = std::min(last, static_cast<int>(std::floor(centre + b + Hair)));
+            const int from = std::max(first, ceilOf(centre + a - Hair));
+            const int to = std::min(last, floorOf(centre + b + Hair));
             for (int i = from; i <= to; ++i) {
                 const double off = i - centre;
                 at(i, off > a + Hair && off < b - Hair);
@@ -258,7 +271,8 @@ struct BallPixels {
         }
         return d2 <= limit2[k];
     }
-    bool matches(int wx, int wy) const { return !holds(wx, wy) || !foreign(wx, wy); }
+    // A table pixel matches whatever the bounds say: they are sought only for foreign ones.
+    bool matches(int wx, int wy) const { return !foreign(wx, wy) || !holds(wx, wy); }
     bool matchesFractional(float wx, int wy) const {
         const double nearest = std::floor(static_cast<double>(wx) + 0.5);
         if (!(nearest > -1e9 && nearest < 1e9)) return true;
