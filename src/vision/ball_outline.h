@@ -236,9 +236,10 @@ inline Judged judge(const Ends& ends, double cx, double cy, double rho, double s
 // Gauss-Newton steps from the starting circle; the radius held when `free` is false.
 inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double slack, bool free) {
     for (int it = 0; it < 5; ++it) {
-        double a[3][3] = {}, b[3] = {};
         const double lo = (rho - slack) * (rho - slack), hi = (rho + slack) * (rho + slack);
         int n = 0;
+        // The sums in locals, so they stay in registers through the loop.
+        double a00 = 0, a01 = 0, a02 = 0, a11 = 0, a12 = 0, a22 = 0, b0 = 0, b1 = 0, b2 = 0;
         for (int i = 0; i < ends.n; ++i) {
             const double dx = ends.x[i] - cx, dy = ends.y[i] - cy;
             const double d2 = dx * dx + dy * dy;
@@ -249,19 +250,19 @@ inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double
             // sums are taken, each with the value the full product would add.
             const double g0 = -dx / d, g1 = -dy / d;
             const double res = d - rho;
-            a[0][0] += g0 * g0;
-            a[0][1] += g0 * g1;
-            a[0][2] -= g0;
-            a[1][1] += g1 * g1;
-            a[1][2] -= g1;
-            a[2][2] += 1.0;
-            b[0] -= g0 * res;
-            b[1] -= g1 * res;
-            b[2] += res;
+            a00 += g0 * g0;
+            a01 += g0 * g1;
+            a02 -= g0;
+            a11 += g1 * g1;
+            a12 -= g1;
+            a22 += 1.0;
+            b0 -= g0 * res;
+            b1 -= g1 * res;
+            b2 += res;
             ++n;
         }
         if (n < 3) return;
-        a[1][0] = a[0][1], a[2][0] = a[0][2], a[2][1] = a[1][2];
+        double a[3][3] = {{a00, a01, a02}, {a01, a11, a12}, {a02, a12, a22}}, b[3] = {b0, b1, b2};
         const int m = free ? 3 : 2;
         // Gaussian elimination on the m x m system.
         for (int i = 0; i < m; ++i) {

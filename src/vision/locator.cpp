@@ -121,14 +121,16 @@ struct BallPixels {
         return dx * dx + dy * dy;
     }
 
-    // The sine of each part's first direction, k / 32 of the turn.
-    static double partSine(int k) {
+    // The sine of each part's first direction, j / 32 of the turn, for j in
+    // 0 .. 40 (a part's cosines are the sines a quarter on).
+    static double partSine(int j) {
         static const auto table = [] {
-            std::array<double, Parts + 1> t{};
-            for (int j = 0; j <= Parts; ++j) t[static_cast<size_t>(j)] = std::sin(2.0 * 3.14159265358979323846 * j / Parts);
+            std::array<double, Parts + Parts / 4 + 1> t{};
+            for (size_t i = 0; i < t.size(); ++i)
+                t[i] = std::sin(2.0 * 3.14159265358979323846 * static_cast<double>(i % Parts) / Parts);
             return t;
         }();
-        return table[static_cast<size_t>((k % Parts + Parts) % Parts)];
+        return table[static_cast<size_t>(j)];
     }
 
     // Calls take(line) for every line whose crossing of the fitted rim lies in
@@ -365,22 +367,43 @@ LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, flo
     return result;
 }
 
+// Whether both pictures hold every pixel within `half` of (cx, cy) (a
+// square), so that their rows can be read straight.
+bool holdsSquare(const Comparison& cmp, int cx, int cy, int half) {
+    const int bx = cx - cmp.ox, by = cy - cmp.oy;
+    return half >= 0 && bx - half >= 0 && by - half >= 0 && bx + half < cmp.box.width && by + half < cmp.box.height &&
+           cx - half >= 0 && cy - half >= 0 && cx + half < cmp.reference.width && cy + half < cmp.reference.height;
+}
+
 // Whether every pixel of a ring about (cx, cy) (vision/ball_outline.h's
 // walkRing) matches the reference. Where the ring lies inside both pictures
-// their pixels are compared straight from the rows, else through the
-// bounds-checked reads: the same answer either way.
+// their pixels are compared straight from the rows, the eight pixels of each
+// step of the midpoint rule at offsets from the rows' products taken once,
+// else through the bounds-checked reads: the same answer either way.
 bool ringIsTable(const Comparison& cmp, int cx, int cy, int ring) {
-    const Image& box = cmp.box;
-    const Image& ref = cmp.reference;
-    const int bx = cx - cmp.ox, by = cy - cmp.oy;
-    const bool inside = ring >= 0 && bx - ring >= 0 && by - ring >= 0 && bx + ring < box.width &&
-                        by + ring < box.height && cx - ring >= 0 && cy - ring >= 0 && cx + ring < ref.width &&
-                        cy + ring < ref.height;
-    if (!inside) return walkRing(cx, cy, ring, [&](int px, int py) { return cmp.matches(px, py); });
-    const uint32_t* b = box.row(by) + bx;
-    const uint32_t* r = ref.row(cy) + cx;
-    const ptrdiff_t bw = box.width, rw = ref.width;
-    return walkRing(0, 0, ring, [&](int px, int py) { return ((b[py * bw + px] ^ r[py * rw + px]) & 0x00FFFFFFu) == 0; });
+    if (!holdsSquare(cmp, cx, cy, ring))
+        return walkRing(cx, cy, ring, [&](int px, int py) { return cmp.matches(px, py); });
+    const uint32_t* b = cmp.box.row(cy - cmp.oy) + (cx - cmp.ox);
+    const uint32_t* r = cmp.reference.row(cy) + cx;
+    const ptrdiff_t bw = cmp.box.width, rw = cmp.reference.width;
+    auto diff = [&](ptrdiff_t ob, ptrdiff_t orr) { return b[ob] ^ r[orr]; };
+    int x = ring, y = 0, err = 1 - ring;
+    while (x >= y) {
+        const ptrdiff_t xb = x * bw, yb = y * bw, xr = x * rw, yr = y * rw;
+        // (x, y), (y, x), (-y, x), (-x, y), (-x, -y), (-y, -x), (y, -x), (x, -y), told at once
+        const uint32_t any = diff(yb + x, yr + x) | diff(xb + y, xr + y) | diff(xb - y, xr - y) | diff(yb - x, yr - x) |
+                             diff(-yb - x, -yr - x) | diff(-xb - y, -xr - y) | diff(-xb + y, -xr + y) |
+                             diff(-yb + x, -yr + x);
+        if ((any & 0x00FFFFFFu) != 0) return false;
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    return true;
 }
 
 // How sure a found centre is to be that of one lone ball.
@@ -405,23 +428,34 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     if (!(measured <= high + 1.0)) return Sureness::Crowded;
     const int shortest = static_cast<int>(std::floor(low)) - 1;
     const int longest = static_cast<int>(std::ceil(high)) + 3;
+    // The whole ring, every pixel of it (a circle drawn by the midpoint rule),
+    // two pixels outside the measured rim; a radius measured short of the band
+    // is taken at its upper bound, as the centre may lie a pixel off the ball's.
+    const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
+    // The scans read the rows straight where both pictures hold them.
+    const bool rows = holdsSquare(cmp, c.x, c.y, std::max(longest, ring));
     int e[4];
     const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     bool crowded = false;
     for (int i = 0; i < 4; ++i) {
         const int dx = dirs[i][0], dy = dirs[i][1];
-        e[i] = chords::scanEdge([&](int d) { return !cmp.matches(c.x + d * dx, c.y + d * dy); }, d0, longest,
-                                LocateInwardFloor, [] {});
+        if (rows) {
+            const uint32_t* b = cmp.box.row(c.y - cmp.oy) + (c.x - cmp.ox);
+            const uint32_t* r = cmp.reference.row(c.y) + c.x;
+            const ptrdiff_t sb = dy * static_cast<ptrdiff_t>(cmp.box.width) + dx;
+            const ptrdiff_t sr = dy * static_cast<ptrdiff_t>(cmp.reference.width) + dx;
+            e[i] = chords::scanEdge([&](int d) { return PixelRows::differ(b + d * sb, r + d * sr); }, d0, longest,
+                                    LocateInwardFloor, [] {});
+        } else {
+            e[i] = chords::scanEdge([&](int d) { return !cmp.matches(c.x + d * dx, c.y + d * dy); }, d0, longest,
+                                    LocateInwardFloor, [] {});
+        }
         if (e[i] != 0 && e[i] < shortest) return Sureness::NotBall;
         crowded = crowded || e[i] == 0 || e[i] > longest;
     }
     if (crowded || std::abs(e[0] - e[1]) > 2 || std::abs(e[2] - e[3]) > 2 ||
         std::abs((e[0] + e[1]) - (e[2] + e[3])) > 2)
         return Sureness::Crowded;
-    // The whole ring, every pixel of it (a circle drawn by the midpoint rule),
-    // two pixels outside the measured rim; a radius measured short of the band
-    // is taken at its upper bound, as the centre may lie a pixel off the ball's.
-    const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
     return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
