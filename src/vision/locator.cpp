@@ -240,6 +240,7 @@ struct BallPixels {
             if (!sought[a]) seek(a);
             l = std::max(l, lo[a]);
             h = std::min(h, hi[a]);
+            if (l >= h) return false;  // more parts only narrow the bounds: they disagree
         }
         if (!(l >= 0 && l < h && h < 1e300)) return false;
         mid = (std::sqrt(l) + std::sqrt(h)) / 2;
