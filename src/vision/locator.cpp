@@ -61,6 +61,7 @@ struct BallPixels {
     static constexpr int Parts = 32;
     static constexpr int Window = 3;  // a part's bounds: the crossings of the seven parts about it
     double inner2 = 0, outer2 = 0;  // always the ball's, never
+    double nearest2 = 0, farthest2 = 0;  // a crossing's last foreign pixel lies between them
     double r = 0;
     int y0 = 0, y1 = 0, x0 = 0, x1 = 0;  // the rows and the columns through the ball
     // A line through the ball and where it meets the fitted rim.
@@ -88,23 +89,15 @@ struct BallPixels {
         return Part[(dy < 0 ? 4 : 0) | (dx < 0 ? 2 : 0) | (steep ? 1 : 0)][q];
     }
 
-    // floor(v + 0.5), without the library's general rounding.
-    static int nearestUp(double v) {
-        const double t = v + 0.5;
-        if (!(t > -1e9 && t < 1e9)) return static_cast<int>(std::floor(t));
-        const int i = static_cast<int>(t);  // toward zero
-        return i - (static_cast<double>(i) > t ? 1 : 0);
-    }
-
-    // ceil and floor of a value within the pictures' span (a ball's rows and
-    // columns), without the library's general rounding.
+    // floor(v + 0.5), ceil and floor, without the library's general rounding,
+    // for values within a pixel or two of the ball's rows and columns (whose
+    // bounds the constructor takes as ints, so these are ints too).
+    static int nearestUp(double v) { return floorOf(v + 0.5); }
     static int ceilOf(double v) {
-        if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::ceil(v));
         const int i = static_cast<int>(v);  // toward zero
         return i + (static_cast<double>(i) < v ? 1 : 0);
     }
     static int floorOf(double v) {
-        if (!(v > -1e9 && v < 1e9)) return static_cast<int>(std::floor(v));
         const int i = static_cast<int>(v);
         return i - (static_cast<double>(i) > v ? 1 : 0);
     }
@@ -114,6 +107,8 @@ struct BallPixels {
         x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
         inner2 = (r - 2.0) * (r - 2.0);
         outer2 = (r + 2.0) * (r + 2.0);
+        nearest2 = (r - 1.0) * (r - 1.0);
+        farthest2 = (r + 0.75) * (r + 0.75);
     }
 
     double dist2(int x, int y) const {
@@ -173,15 +168,14 @@ struct BallPixels {
     void seek(int k) const {
         sought[k] = true;
         lo[k] = -1.0, hi[k] = 1e300;
-        const double nearest2 = (r - 1.0) * (r - 1.0), farthest2 = (r + 0.75) * (r + 0.75);
         linesOf(k, [&](const Line& l) {
             if constexpr (HasPixelRows<Foreign>::value) {
                 // Along the line through both pictures' rows.
                 const PixelRows at = foreign.rowsAt(l.x, l.y);
                 const ptrdiff_t sb = l.sy * at.bw + l.sx, sr = l.sy * at.rw + l.sx;
-                cross(k, l, nearest2, farthest2, [&](int t) { return PixelRows::differ(at.b + t * sb, at.r + t * sr); });
+                cross(k, l, [&](int t) { return PixelRows::differ(at.b + t * sb, at.r + t * sr); });
             } else {
-                cross(k, l, nearest2, farthest2, [&](int t) { return foreign(l.x + t * l.sx, l.y + t * l.sy); });
+                cross(k, l, [&](int t) { return foreign(l.x + t * l.sx, l.y + t * l.sy); });
             }
         });
     }
@@ -189,7 +183,7 @@ struct BallPixels {
     // One line's crossing, `along(t)` telling whether its pixel t steps from
     // the line's own is foreign, narrowing part k's bounds when it is clean.
     template <class Along>
-    void cross(int k, const Line& l, double nearest2, double farthest2, const Along& along) const {
+    void cross(int k, const Line& l, const Along& along) const {
         const int x = l.x, y = l.y, sx = l.sx, sy = l.sy;
         // The crossing's pixels along the line are read once: the walk
         // knows some of those the clean test asks about.
