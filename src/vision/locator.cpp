@@ -564,8 +564,11 @@ LocateResult locateInBox(const LocateInput& in) {
     float rr = r;
     const SecondLook look = secondLook(in, cmp, rr, band);
     const BallOutline& ball = look.ball;
-    const bool outlined = ball.found;
-    if (ball.found) {
+    // A ball's middle is its own: an outline whose centre pixel matches the
+    // table (a circle through the pointed pixel and a thin line's far points)
+    // is no ball's.
+    const bool outlined = ball.found && !cmp.matches(static_cast<int>(std::lround(ball.x)), static_cast<int>(std::lround(ball.y)));
+    if (outlined) {
         LocateResult second = look.chords;
         // The same result within the outline as without: nothing beside the
         // ball spoilt the chords, and their result stands as it is.

@@ -420,5 +420,27 @@ TEST(VisionSecondLook, MarksAloneAreNoBall) {
     }
 }
 
+// The aiming line one pixel wide alone, at every angle: a circle through the
+// pointed pixel and points of the line far along it can seem a ball's outline,
+// but its middle is cloth, so the pointer finds no ball in any mode.
+TEST(VisionSecondLook, OnePixelLineAloneIsNoBall) {
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+        const Table t(kind);
+        for (int deg = 0; deg < 180; deg += 2) {
+            const double a = deg * Pi / 180;
+            Image line = t.reference;
+            paintLine(line, 300, 200, 300 + 200 * std::cos(a), 200 + 200 * std::sin(a), LineWhite, 1.0);
+            for (int along = 0; along < 120; along += 3) {
+                const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
+                              static_cast<int>(std::lround(200 + along * std::sin(a)))};
+                if (line.pixelAt(q.x, q.y) == t.reference.pixelAt(q.x, q.y)) continue;  // between the line's pixels
+                for (bool automatic : {true, false})
+                    EXPECT_FALSE(t.locate(line, q, automatic).found)
+                        << "kind " << kind << " at " << deg << " along " << along << (automatic ? " automatic" : " hotkey");
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmora
