@@ -22,8 +22,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 namespace velmora {
 
@@ -68,6 +71,24 @@ struct BallOutline {
     }
 };
 
+// Two pictures read straight from their rows about one pixel: `b` and `r`
+// point at it in each, `bw` and `rw` are their row lengths. A pixel is
+// foreign where their colours differ.
+struct PixelRows {
+    const uint32_t* b;
+    const uint32_t* r;
+    ptrdiff_t bw, rw;
+    static bool differ(const uint32_t* b, const uint32_t* r) { return ((*b ^ *r) & 0x00FFFFFFu) != 0; }
+};
+
+// A foreign test may offer rowsAt(x, y), the PixelRows about (x, y), where
+// every pixel a walk from there asks about lies within both pictures; the
+// walks then step through the rows, with the same answers.
+template <class F, class = void>
+struct HasPixelRows : std::false_type {};
+template <class F>
+struct HasPixelRows<F, std::void_t<decltype(std::declval<const F&>().rowsAt(0, 0))>> : std::true_type {};
+
 namespace outline_detail {
 
 constexpr int Rays = 32;
@@ -76,9 +97,12 @@ constexpr int MaxSteps = 96;
 // Pixel offsets of every ray at steps 1..MaxSteps, rounded once. A ray near
 // a diagonal rounds two steps to one pixel; each pixel is kept once (a pixel
 // read again gives the same answer), with how many the first t steps reach.
+// Each kept pixel lies within one pixel of the one before it (of the start,
+// for the first): `move` is that step as (dy + 1) * 3 + (dx + 1).
 struct RayTable {
     double dx[Rays], dy[Rays];
     int8_t ox[Rays][MaxSteps + 1], oy[Rays][MaxSteps + 1];
+    uint8_t move[Rays][MaxSteps + 1];
     uint8_t upTo[Rays][MaxSteps + 1] = {};
     RayTable() {
         for (int k = 0; k < Rays; ++k) {
@@ -89,7 +113,11 @@ struct RayTable {
             for (int t = 1; t <= MaxSteps; ++t) {
                 const auto x = static_cast<int8_t>(std::floor(t * dx[k] + 0.5));
                 const auto y = static_cast<int8_t>(std::floor(t * dy[k] + 0.5));
-                if (x != lx || y != ly) ox[k][n] = x, oy[k][n] = y, ++n;
+                if (x != lx || y != ly) {
+                    ox[k][n] = x, oy[k][n] = y;
+                    move[k][n] = static_cast<uint8_t>((y - ly + 1) * 3 + (x - lx + 1));
+                    ++n;
+                }
                 lx = x, ly = y;
                 upTo[k][t] = static_cast<uint8_t>(n);
             }
@@ -113,6 +141,35 @@ template <class Foreign>
 void castRays(const Foreign& foreign, int px, int py, int steps, RayEnd (&ends)[Rays]) {
     const RayTable& rt = rayTable();
     steps = std::clamp(steps, 0, MaxSteps);
+    if constexpr (HasPixelRows<Foreign>::value) {
+        // The same pixels, read by stepping through both pictures' rows.
+        const PixelRows at = foreign.rowsAt(px, py);
+        ptrdiff_t mb[9], mr[9];
+        for (int m = 0; m < 9; ++m) {
+            mb[m] = (m / 3 - 1) * at.bw + (m % 3 - 1);
+            mr[m] = (m / 3 - 1) * at.rw + (m % 3 - 1);
+        }
+        for (int k = 0; k < Rays; ++k) {
+            ends[k] = RayEnd{};
+            const uint32_t* b = at.b;
+            const uint32_t* r = at.r;
+            const uint8_t* move = rt.move[k];
+            for (int n = 0, pixels = rt.upTo[k][steps]; n < pixels; ++n) {
+                b += mb[move[n]];
+                r += mr[move[n]];
+                if (!PixelRows::differ(b, r)) {
+                    RayEnd& e = ends[k];
+                    const int x = px + rt.ox[k][n], y = py + rt.oy[k][n];
+                    const int lx = n == 0 ? px : px + rt.ox[k][n - 1], ly = n == 0 ? py : py + rt.oy[k][n - 1];
+                    e.ends = true;
+                    e.ex = (lx + x) / 2.0;
+                    e.ey = (ly + y) / 2.0;
+                    break;
+                }
+            }
+        }
+        return;
+    }
     for (int k = 0; k < Rays; ++k) {
         int lx = px, ly = py;
         ends[k] = RayEnd{};
@@ -179,9 +236,10 @@ inline Judged judge(const Ends& ends, double cx, double cy, double rho, double s
 // Gauss-Newton steps from the starting circle; the radius held when `free` is false.
 inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double slack, bool free) {
     for (int it = 0; it < 5; ++it) {
-        double a[3][3] = {}, b[3] = {};
         const double lo = (rho - slack) * (rho - slack), hi = (rho + slack) * (rho + slack);
         int n = 0;
+        // The sums in locals, so they stay in registers through the loop.
+        double a00 = 0, a01 = 0, a02 = 0, a11 = 0, a12 = 0, a22 = 0, b0 = 0, b1 = 0, b2 = 0;
         for (int i = 0; i < ends.n; ++i) {
             const double dx = ends.x[i] - cx, dy = ends.y[i] - cy;
             const double d2 = dx * dx + dy * dy;
@@ -192,19 +250,19 @@ inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double
             // sums are taken, each with the value the full product would add.
             const double g0 = -dx / d, g1 = -dy / d;
             const double res = d - rho;
-            a[0][0] += g0 * g0;
-            a[0][1] += g0 * g1;
-            a[0][2] -= g0;
-            a[1][1] += g1 * g1;
-            a[1][2] -= g1;
-            a[2][2] += 1.0;
-            b[0] -= g0 * res;
-            b[1] -= g1 * res;
-            b[2] += res;
+            a00 += g0 * g0;
+            a01 += g0 * g1;
+            a02 -= g0;
+            a11 += g1 * g1;
+            a12 -= g1;
+            a22 += 1.0;
+            b0 -= g0 * res;
+            b1 -= g1 * res;
+            b2 += res;
             ++n;
         }
         if (n < 3) return;
-        a[1][0] = a[0][1], a[2][0] = a[0][2], a[2][1] = a[1][2];
+        double a[3][3] = {{a00, a01, a02}, {a01, a11, a12}, {a02, a12, a22}}, b[3] = {b0, b1, b2};
         const int m = free ? 3 : 2;
         // Gaussian elimination on the m x m system.
         for (int i = 0; i < m; ++i) {

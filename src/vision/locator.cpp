@@ -3,6 +3,7 @@
 #include "vision/locator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -50,24 +51,23 @@ struct Comparison {
 // touching the rim takes a pixel beside it only where the ball alone would
 // have one at the same distance in that direction.
 // Each part's crossings are sought only when a chord scan first asks about a
-// pixel there (mostly near the chords' ends), and kept.
+// pixel there (mostly near the chords' ends), and kept; the lines that cross
+// the rim in that part are found from the rim's span of rows and columns
+// there, so no other part's lines are looked at.
 template <class Foreign>
 struct BallPixels {
     const Foreign& foreign;
     const BallOutline& ball;
     static constexpr int Parts = 32;
     static constexpr int Window = 3;  // a part's bounds: the crossings of the seven parts about it
-    static constexpr int MaxLines = 4 * 2 * 64;
     double inner2 = 0, outer2 = 0;  // always the ball's, never
+    double nearest2 = 0, farthest2 = 0;  // a crossing's last foreign pixel lies between them
     double r = 0;
-    // The lines through the ball and where they meet the fitted rim, by part.
+    int y0 = 0, y1 = 0, x0 = 0, x1 = 0;  // the rows and the columns through the ball
+    // A line through the ball and where it meets the fitted rim.
     struct Line {
         int x, y, sx, sy;
     };
-    Line lines[MaxLines];
-    int lineCount = 0;
-    int first[Parts + 1] = {};   // part k's lines: order[first[k] .. first[k + 1])
-    int16_t order[MaxLines];  // every entry below first[Parts] is set
     mutable double lo[Parts], hi[Parts];  // squared bounds of each part's own crossings
     mutable bool sought[Parts] = {};
     mutable signed char windowAgrees[Parts] = {};  // 0 unknown, 1 agrees (midway in windowMidOf), -1 not
@@ -89,43 +89,26 @@ struct BallPixels {
         return Part[(dy < 0 ? 4 : 0) | (dx < 0 ? 2 : 0) | (steep ? 1 : 0)][q];
     }
 
-    // floor(v + 0.5), without the library's general rounding.
-    static int nearestUp(double v) {
-        const double t = v + 0.5;
-        if (!(t > -1e9 && t < 1e9)) return static_cast<int>(std::floor(t));
-        const int i = static_cast<int>(t);  // toward zero
-        return i - (static_cast<double>(i) > t ? 1 : 0);
+    // floor(v + 0.5), ceil and floor, without the library's general rounding,
+    // for values within a pixel or two of the ball's rows and columns (whose
+    // bounds the constructor takes as ints, so these are ints too).
+    static int nearestUp(double v) { return floorOf(v + 0.5); }
+    static int ceilOf(double v) {
+        const int i = static_cast<int>(v);  // toward zero
+        return i + (static_cast<double>(i) < v ? 1 : 0);
+    }
+    static int floorOf(double v) {
+        const int i = static_cast<int>(v);
+        return i - (static_cast<double>(i) > v ? 1 : 0);
     }
 
     BallPixels(const Foreign& f, const BallOutline& b) : foreign(f), ball(b), r(b.radius) {
-        int part[MaxLines];
-        // A row's crossing lies on the row, a column's on the column: only the
-        // other coordinate is rounded.
-        auto add = [&](int x, int y, double px, double py, int sx, int sy) {
-            if (lineCount >= MaxLines) return;
-            lines[lineCount] = Line{x, y, sx, sy};
-            part[lineCount++] = partOf(px - ball.x, py - ball.y);
-        };
-        const int y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
-        for (int y = y0; y <= y1; ++y) {
-            const double w = std::sqrt(std::max(0.0, r * r - (y - ball.y) * (y - ball.y)));
-            add(nearestUp(ball.x + w), y, ball.x + w, y, 1, 0);
-            add(nearestUp(ball.x - w), y, ball.x - w, y, -1, 0);
-        }
-        const int x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
-        for (int x = x0; x <= x1; ++x) {
-            const double h = std::sqrt(std::max(0.0, r * r - (x - ball.x) * (x - ball.x)));
-            add(x, nearestUp(ball.y + h), x, ball.y + h, 0, 1);
-            add(x, nearestUp(ball.y - h), x, ball.y - h, 0, -1);
-        }
-        int count[Parts] = {};
-        for (int i = 0; i < lineCount; ++i) ++count[part[i]];
-        for (int k = 0; k < Parts; ++k) first[k + 1] = first[k] + count[k];
-        int at[Parts];
-        for (int k = 0; k < Parts; ++k) at[k] = first[k];
-        for (int i = 0; i < lineCount; ++i) order[at[part[i]]++] = static_cast<int16_t>(i);
+        y0 = static_cast<int>(std::ceil(ball.y - r + 0.5)), y1 = static_cast<int>(std::floor(ball.y + r - 0.5));
+        x0 = static_cast<int>(std::ceil(ball.x - r + 0.5)), x1 = static_cast<int>(std::floor(ball.x + r - 0.5));
         inner2 = (r - 2.0) * (r - 2.0);
         outer2 = (r + 2.0) * (r + 2.0);
+        nearest2 = (r - 1.0) * (r - 1.0);
+        farthest2 = (r + 0.75) * (r + 0.75);
     }
 
     double dist2(int x, int y) const {
@@ -133,43 +116,103 @@ struct BallPixels {
         return dx * dx + dy * dy;
     }
 
+    // The sine of each part's first direction, j / 32 of the turn, for j in
+    // 0 .. 40 (a part's cosines are the sines a quarter on).
+    static double partSine(int j) {
+        static const auto table = [] {
+            std::array<double, Parts + Parts / 4 + 1> t{};
+            for (size_t i = 0; i < t.size(); ++i)
+                t[i] = std::sin(2.0 * 3.14159265358979323846 * static_cast<double>(i % Parts) / Parts);
+            return t;
+        }();
+        return table[static_cast<size_t>(j)];
+    }
+
+    // Calls take(line) for every line whose crossing of the fitted rim lies in
+    // part k: the row crossings right of the centre (k in 24..31, 0..7) or left
+    // of it (8..23), the column crossings below it (0..15) or above it
+    // (16..31). A crossing at offset v along its side's axis lies in part k
+    // where v lies between r times the sine (rows) or the cosine (columns) of
+    // the part's two directions; within a hair of a bound the part is told by
+    // partOf at the crossing itself.
+    template <class Take>
+    void linesOf(int k, const Take& take) const {
+        constexpr double Hair = 1e-6;
+        // Offset span [a, b] of the part along an axis through the centre,
+        // given the bounds' values at its two directions.
+        auto each = [&](double u, double v, int first, int last, double centre, auto&& at) {
+            const double a = std::min(u, v) * r, b = std::max(u, v) * r;
+            const int from = std::max(first, ceilOf(centre + a - Hair));
+            const int to = std::min(last, floorOf(centre + b + Hair));
+            for (int i = from; i <= to; ++i) {
+                const double off = i - centre;
+                at(i, off > a + Hair && off < b - Hair);
+            }
+        };
+        const double s0 = partSine(k), s1 = partSine(k + 1);
+        const double c0 = partSine(k + Parts / 4), c1 = partSine(k + 1 + Parts / 4);
+        const bool right = k >= 24 || k < 8, below = k < 16;
+        each(s0, s1, y0, y1, ball.y, [&](int y, bool sure) {
+            const double w = std::sqrt(std::max(0.0, r * r - (y - ball.y) * (y - ball.y)));
+            const double px = right ? ball.x + w : ball.x - w;
+            if (sure || partOf(px - ball.x, y - ball.y) == k) take(Line{nearestUp(px), y, right ? 1 : -1, 0});
+        });
+        each(c0, c1, x0, x1, ball.x, [&](int x, bool sure) {
+            const double h = std::sqrt(std::max(0.0, r * r - (x - ball.x) * (x - ball.x)));
+            const double py = below ? ball.y + h : ball.y - h;
+            if (sure || partOf(x - ball.x, py - ball.y) == k) take(Line{x, nearestUp(py), 0, below ? 1 : -1});
+        });
+    }
+
     // The bounds of part k's own crossings.
     void seek(int k) const {
         sought[k] = true;
         lo[k] = -1.0, hi[k] = 1e300;
-        const double nearest2 = (r - 1.0) * (r - 1.0), farthest2 = (r + 0.75) * (r + 0.75);
-        for (int n = first[k]; n < first[k + 1]; ++n) {
-            const Line& l = lines[order[n]];
-            const int x = l.x, y = l.y, sx = l.sx, sy = l.sy;
-            // The crossing's pixels along the line are read once: the walk
-            // knows some of those the clean test asks about.
-            int t = 0;
-            bool beyond = false, inward1 = true, inward2 = true;  // at ix + 2, ix - 1, ix - 2 (s)
-            bool beyondKnown = false, inward1Known = false, inward2Known = false;
-            if (foreign(x, y)) {
-                while (t < 3 && foreign(x + (t + 1) * sx, y + (t + 1) * sy)) ++t;
-                if (t == 3) continue;  // no table near the rim: touched there
-                inward1Known = t >= 1;  // the run from the line's pixel to ix is foreign
-                inward2Known = t >= 2;
+        linesOf(k, [&](const Line& l) {
+            if constexpr (HasPixelRows<Foreign>::value) {
+                // Along the line through both pictures' rows.
+                const PixelRows at = foreign.rowsAt(l.x, l.y);
+                const ptrdiff_t sb = l.sy * at.bw + l.sx, sr = l.sy * at.rw + l.sx;
+                cross(k, l, [&](int t) { return PixelRows::differ(at.b + t * sb, at.r + t * sr); });
             } else {
-                while (t > -3 && !foreign(x + (t - 1) * sx, y + (t - 1) * sy)) --t;
-                if (t == -3) continue;
-                beyondKnown = t <= -1;  // ix + 2 lies in the table run walked
-                --t;
+                cross(k, l, [&](int t) { return foreign(l.x + t * l.sx, l.y + t * l.sy); });
             }
-            const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
-            const double din = dist2(ix, iy);
-            if (din < nearest2 || din > farthest2) continue;
-            if (!beyondKnown) beyond = foreign(ix + 2 * sx, iy + 2 * sy);
-            if (beyond) continue;
-            if (!inward1Known) inward1 = foreign(ix - sx, iy - sy);
-            if (!inward1) continue;
-            if (!inward2Known) inward2 = foreign(ix - 2 * sx, iy - 2 * sy);
-            if (!inward2) continue;  // not clean
-            const double dout = dist2(ix + sx, iy + sy);
-            lo[k] = std::max(lo[k], din);
-            hi[k] = std::min(hi[k], dout);
+        });
+    }
+
+    // One line's crossing, `along(t)` telling whether its pixel t steps from
+    // the line's own is foreign, narrowing part k's bounds when it is clean.
+    template <class Along>
+    void cross(int k, const Line& l, const Along& along) const {
+        const int x = l.x, y = l.y, sx = l.sx, sy = l.sy;
+        // The crossing's pixels along the line are read once: the walk
+        // knows some of those the clean test asks about.
+        int t = 0;
+        bool beyond = false, inward1 = true, inward2 = true;  // at ix + 2, ix - 1, ix - 2 (s)
+        bool beyondKnown = false, inward1Known = false, inward2Known = false;
+        if (along(0)) {
+            while (t < 3 && along(t + 1)) ++t;
+            if (t == 3) return;  // no table near the rim: touched there
+            inward1Known = t >= 1;  // the run from the line's pixel to ix is foreign
+            inward2Known = t >= 2;
+        } else {
+            while (t > -3 && !along(t - 1)) --t;
+            if (t == -3) return;
+            beyondKnown = t <= -1;  // ix + 2 lies in the table run walked
+            --t;
         }
+        const int ix = x + t * sx, iy = y + t * sy;  // the last foreign pixel
+        const double din = dist2(ix, iy);
+        if (din < nearest2 || din > farthest2) return;
+        if (!beyondKnown) beyond = along(t + 2);
+        if (beyond) return;
+        if (!inward1Known) inward1 = along(t - 1);
+        if (!inward1) return;
+        if (!inward2Known) inward2 = along(t - 2);
+        if (!inward2) return;  // not clean
+        const double dout = dist2(ix + sx, iy + sy);
+        lo[k] = std::max(lo[k], din);
+        hi[k] = std::min(hi[k], dout);
     }
 
     // Midway between the bounds of the window about part k, when they agree.
@@ -191,6 +234,7 @@ struct BallPixels {
             if (!sought[a]) seek(a);
             l = std::max(l, lo[a]);
             h = std::min(h, hi[a]);
+            if (l >= h) return false;  // more parts only narrow the bounds: they disagree
         }
         if (!(l >= 0 && l < h && h < 1e300)) return false;
         mid = (std::sqrt(l) + std::sqrt(h)) / 2;
@@ -224,7 +268,8 @@ struct BallPixels {
         }
         return d2 <= limit2[k];
     }
-    bool matches(int wx, int wy) const { return !holds(wx, wy) || !foreign(wx, wy); }
+    // A table pixel matches whatever the bounds say: they are sought only for foreign ones.
+    bool matches(int wx, int wy) const { return !foreign(wx, wy) || !holds(wx, wy); }
     bool matchesFractional(float wx, int wy) const {
         const double nearest = std::floor(static_cast<double>(wx) + 0.5);
         if (!(nearest > -1e9 && nearest < 1e9)) return true;
@@ -317,22 +362,43 @@ LocateResult chordLocate(const LocateInput& in, const Cmp& cmp, bool yields, flo
     return result;
 }
 
+// Whether both pictures hold every pixel within `half` of (cx, cy) (a
+// square), so that their rows can be read straight.
+bool holdsSquare(const Comparison& cmp, int cx, int cy, int half) {
+    const int bx = cx - cmp.ox, by = cy - cmp.oy;
+    return half >= 0 && bx - half >= 0 && by - half >= 0 && bx + half < cmp.box.width && by + half < cmp.box.height &&
+           cx - half >= 0 && cy - half >= 0 && cx + half < cmp.reference.width && cy + half < cmp.reference.height;
+}
+
 // Whether every pixel of a ring about (cx, cy) (vision/ball_outline.h's
 // walkRing) matches the reference. Where the ring lies inside both pictures
-// their pixels are compared straight from the rows, else through the
-// bounds-checked reads: the same answer either way.
+// their pixels are compared straight from the rows, the eight pixels of each
+// step of the midpoint rule at offsets from the rows' products taken once,
+// else through the bounds-checked reads: the same answer either way.
 bool ringIsTable(const Comparison& cmp, int cx, int cy, int ring) {
-    const Image& box = cmp.box;
-    const Image& ref = cmp.reference;
-    const int bx = cx - cmp.ox, by = cy - cmp.oy;
-    const bool inside = ring >= 0 && bx - ring >= 0 && by - ring >= 0 && bx + ring < box.width &&
-                        by + ring < box.height && cx - ring >= 0 && cy - ring >= 0 && cx + ring < ref.width &&
-                        cy + ring < ref.height;
-    if (!inside) return walkRing(cx, cy, ring, [&](int px, int py) { return cmp.matches(px, py); });
-    const uint32_t* b = box.row(by) + bx;
-    const uint32_t* r = ref.row(cy) + cx;
-    const ptrdiff_t bw = box.width, rw = ref.width;
-    return walkRing(0, 0, ring, [&](int px, int py) { return ((b[py * bw + px] ^ r[py * rw + px]) & 0x00FFFFFFu) == 0; });
+    if (!holdsSquare(cmp, cx, cy, ring))
+        return walkRing(cx, cy, ring, [&](int px, int py) { return cmp.matches(px, py); });
+    const uint32_t* b = cmp.box.row(cy - cmp.oy) + (cx - cmp.ox);
+    const uint32_t* r = cmp.reference.row(cy) + cx;
+    const ptrdiff_t bw = cmp.box.width, rw = cmp.reference.width;
+    auto diff = [&](ptrdiff_t ob, ptrdiff_t orr) { return b[ob] ^ r[orr]; };
+    int x = ring, y = 0, err = 1 - ring;
+    while (x >= y) {
+        const ptrdiff_t xb = x * bw, yb = y * bw, xr = x * rw, yr = y * rw;
+        // (x, y), (y, x), (-y, x), (-x, y), (-x, -y), (-y, -x), (y, -x), (x, -y), told at once
+        const uint32_t any = diff(yb + x, yr + x) | diff(xb + y, xr + y) | diff(xb - y, xr - y) | diff(yb - x, yr - x) |
+                             diff(-yb - x, -yr - x) | diff(-xb - y, -xr - y) | diff(-xb + y, -xr + y) |
+                             diff(-yb + x, -yr + x);
+        if ((any & 0x00FFFFFFu) != 0) return false;
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    return true;
 }
 
 // How sure a found centre is to be that of one lone ball.
@@ -357,23 +423,34 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     if (!(measured <= high + 1.0)) return Sureness::Crowded;
     const int shortest = static_cast<int>(std::floor(low)) - 1;
     const int longest = static_cast<int>(std::ceil(high)) + 3;
+    // The whole ring, every pixel of it (a circle drawn by the midpoint rule),
+    // two pixels outside the measured rim; a radius measured short of the band
+    // is taken at its upper bound, as the centre may lie a pixel off the ball's.
+    const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
+    // The scans read the rows straight where both pictures hold them.
+    const bool rows = holdsSquare(cmp, c.x, c.y, std::max(longest, ring));
     int e[4];
     const int dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     bool crowded = false;
     for (int i = 0; i < 4; ++i) {
         const int dx = dirs[i][0], dy = dirs[i][1];
-        e[i] = chords::scanEdge([&](int d) { return !cmp.matches(c.x + d * dx, c.y + d * dy); }, d0, longest,
-                                LocateInwardFloor, [] {});
+        if (rows) {
+            const uint32_t* b = cmp.box.row(c.y - cmp.oy) + (c.x - cmp.ox);
+            const uint32_t* r = cmp.reference.row(c.y) + c.x;
+            const ptrdiff_t sb = dy * static_cast<ptrdiff_t>(cmp.box.width) + dx;
+            const ptrdiff_t sr = dy * static_cast<ptrdiff_t>(cmp.reference.width) + dx;
+            e[i] = chords::scanEdge([&](int d) { return PixelRows::differ(b + d * sb, r + d * sr); }, d0, longest,
+                                    LocateInwardFloor, [] {});
+        } else {
+            e[i] = chords::scanEdge([&](int d) { return !cmp.matches(c.x + d * dx, c.y + d * dy); }, d0, longest,
+                                    LocateInwardFloor, [] {});
+        }
         if (e[i] != 0 && e[i] < shortest) return Sureness::NotBall;
         crowded = crowded || e[i] == 0 || e[i] > longest;
     }
     if (crowded || std::abs(e[0] - e[1]) > 2 || std::abs(e[2] - e[3]) > 2 ||
         std::abs((e[0] + e[1]) - (e[2] + e[3])) > 2)
         return Sureness::Crowded;
-    // The whole ring, every pixel of it (a circle drawn by the midpoint rule),
-    // two pixels outside the measured rim; a radius measured short of the band
-    // is taken at its upper bound, as the centre may lie a pixel off the ball's.
-    const int ring = static_cast<int>(std::ceil((measured < low ? high : measured) + 2.0));
     return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
@@ -407,6 +484,9 @@ struct RowPixels {
     ptrdiff_t bw, rw, bOffset, rOffset;
     bool operator()(int px, int py) const {
         return ((b[py * bw + px + bOffset] ^ r[py * rw + px + rOffset]) & 0x00FFFFFFu) != 0;
+    }
+    PixelRows rowsAt(int px, int py) const {
+        return PixelRows{b + py * bw + px + bOffset, r + py * rw + px + rOffset, bw, rw};
     }
 };
 
@@ -484,8 +564,11 @@ LocateResult locateInBox(const LocateInput& in) {
     float rr = r;
     const SecondLook look = secondLook(in, cmp, rr, band);
     const BallOutline& ball = look.ball;
-    const bool outlined = ball.found;
-    if (ball.found) {
+    // A ball's middle is its own: an outline whose centre pixel matches the
+    // table (a circle through the pointed pixel and a thin line's far points)
+    // is no ball's.
+    const bool outlined = ball.found && !cmp.matches(static_cast<int>(std::lround(ball.x)), static_cast<int>(std::lround(ball.y)));
+    if (outlined) {
         LocateResult second = look.chords;
         // The same result within the outline as without: nothing beside the
         // ball spoilt the chords, and their result stands as it is.

@@ -309,6 +309,82 @@ TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     expectFoundWithinAPixel(tally);
 }
 
+// Where both pictures hold every pixel the second look can read, it reads
+// their rows straight; near the window's edge it reads through the
+// bounds-checked comparison. On cloth whose colour repeats every 50 pixels
+// across a scene is the same wherever it lies in steps of 50, so a cluttered
+// ball beside the left edge (the clutter on its far side) is located as the
+// same ball far from every edge, shifted. Each locate reads the capture of its
+// own box (locateReach, clipped to the window), whose rows are shorter than
+// the reference's: a pixel read from the wrong row of either shows.
+TEST(VisionSecondLook, SameResultNearTheWindowEdge) {
+    int cases = 0, found = 0;
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+        Image flat(testing::KindWidth[kind], testing::KindHeight[kind]);
+        for (int y = 0; y < flat.height; ++y)
+            for (int x = 0; x < flat.width; ++x)
+                flat.set(x, y, rgb(18, static_cast<uint8_t>(100 + (x * 3 + y * 5) % 10), static_cast<uint8_t>(40 + (x / 10) % 5)));
+        const double R = drawnRadius(kind, Painter::Shaded);
+        auto locate = [&](const Image& img, Point p, bool automatic) {
+            const Box b = locateReach(p).clippedTo(Box::at(0, 0, img.width, img.height));
+            Image capture(b.width(), b.height());
+            for (int y = 0; y < capture.height; ++y)
+                for (int x = 0; x < capture.width; ++x)
+                    capture.set(x, y, static_cast<uint32_t>(img.pixelAt(b.left + x, b.top + y)));
+            LocateInput in;
+            in.box = &capture;
+            in.boxOrigin = Point{b.left, b.top};
+            in.reference = &flat;
+            in.start = p;
+            in.kindRadius = KindRadius[kind];
+            in.band = kindFacts(kind).band;
+            in.bandApplies = [automatic] { return automatic; };
+            return locateInBox(in);
+        };
+        constexpr int Shift = 500;
+        for (int layout = 0; layout < 4; ++layout)
+            for (int deg : {-50, -20, 0, 25, 55}) {
+                const double a = deg * Pi / 180, X = R + 4.3, Y = 200.6;
+                auto scene = [&](double x0, Point pointer) {
+                    Image img = flat;
+                    const double X0 = X + x0;
+                    paintBall(img, BallDrawing{X0, Y, R, rgb(200, 30, 30), BallLook::Solid, 3});
+                    const double cx = X0 + 2 * R * std::cos(a), cy = Y + 2 * R * std::sin(a);
+                    switch (layout) {
+                        case 0: paintBall(img, BallDrawing{cx, cy, R, rgb(240, 200, 20), BallLook::Striped, 9}); break;
+                        case 1: paintRing(img, cx, cy, R - 0.5, LineWhite, 1.5); break;
+                        case 2: {
+                            const double tx = X0 + (R + 2) * std::cos(a), ty = Y + (R + 2) * std::sin(a);
+                            paintCue(img, tx, ty, tx + 220 * std::cos(a), ty + 220 * std::sin(a));
+                            break;
+                        }
+                        default:
+                            paintLine(img, pointer.x + 160 * std::cos(a), pointer.y + 160 * std::sin(a), pointer.x,
+                                      pointer.y, LineWhite, 2.0);
+                    }
+                    return img;
+                };
+                for (Point q : pointersIn(X, Y, R))
+                    for (bool automatic : {true, false}) {
+                        const Point far{q.x + Shift, q.y};
+                        const LocateResult edge = locate(scene(0, q), q, automatic);
+                        const LocateResult middle = locate(scene(Shift, far), far, automatic);
+                        SCOPED_TRACE(::testing::Message() << "kind " << kind << " layout " << layout << " at " << deg
+                                                          << " pointer " << q.x << "," << q.y
+                                                          << (automatic ? " automatic" : " hotkey"));
+                        ++cases;
+                        found += edge.found;
+                        EXPECT_EQ(edge.outcome, middle.outcome);
+                        EXPECT_EQ(edge.centre.x + Shift, middle.centre.x);
+                        EXPECT_EQ(edge.centre.y, middle.centre.y);
+                        EXPECT_TRUE(sameBits(edge.radius, middle.radius));
+                    }
+            }
+    }
+    // Most of these are found: the comparison is of located balls, not of refusals.
+    EXPECT_GT(found, cases * 3 / 4);
+}
+
 // The marks alone: a pointer on the line, on the ring, on the stick finds no
 // ball, in the automatic mode (the size check applies) and outside it alike.
 TEST(VisionSecondLook, MarksAloneAreNoBall) {
@@ -339,6 +415,28 @@ TEST(VisionSecondLook, MarksAloneAreNoBall) {
                 const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
                               static_cast<int>(std::lround(200 + along * std::sin(a)))};
                 EXPECT_FALSE(t.locate(cue, q, automatic).found) << "cue " << along;
+            }
+        }
+    }
+}
+
+// The aiming line one pixel wide alone, at every angle: a circle through the
+// pointed pixel and points of the line far along it can seem a ball's outline,
+// but its middle is cloth, so the pointer finds no ball in any mode.
+TEST(VisionSecondLook, OnePixelLineAloneIsNoBall) {
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+        const Table t(kind);
+        for (int deg = 0; deg < 180; deg += 2) {
+            const double a = deg * Pi / 180;
+            Image line = t.reference;
+            paintLine(line, 300, 200, 300 + 200 * std::cos(a), 200 + 200 * std::sin(a), LineWhite, 1.0);
+            for (int along = 0; along < 120; along += 3) {
+                const Point q{static_cast<int>(std::lround(300 + along * std::cos(a))),
+                              static_cast<int>(std::lround(200 + along * std::sin(a)))};
+                if (line.pixelAt(q.x, q.y) == t.reference.pixelAt(q.x, q.y)) continue;  // between the line's pixels
+                for (bool automatic : {true, false})
+                    EXPECT_FALSE(t.locate(line, q, automatic).found)
+                        << "kind " << kind << " at " << deg << " along " << along << (automatic ? " automatic" : " hotkey");
             }
         }
     }
