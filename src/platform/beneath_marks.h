@@ -295,6 +295,21 @@ public:
     void forget() {
         built_ = false;
         readOnce_ = false;
+        tooMany_ = false;
+    }
+    // At most this many shown pixels and witnesses are indexed: the marks of
+    // an aim with every whole-table choice on are some 3,000 pixels with
+    // some 4 witnesses each. More (marks of many aims shown and not seen
+    // without them since) are read by restoreBeneath, as before.
+    static constexpr size_t MostMarks = 6144, MostWitnesses = 4 * MostMarks;
+    // Room for layers of `pixels` pixels and for the most the index holds,
+    // taken at once rather than at the first capture that reads through it.
+    void reserve(size_t pixels) {
+        if (seen_.size() != pixels) seen_.assign(pixels, 0);
+        marks_.reserve(MostMarks);
+        witnesses_.reserve(MostWitnesses);
+        ours_.reserve(MostMarks);
+        oursStamp_.reserve(MostMarks);
     }
 
     // restoreBeneath(l, box, capture, stride, marks).
@@ -303,19 +318,24 @@ public:
         if (!holds(l, box, marks)) {
             const Box b = beneath_detail::clip(l, box);
             const bool again = readOnce_ && sameBox(b, onceB_) && sameBox(markBox(b, marks), onceM_);
-            if (!again) {
+            if (!again || tooMany_) {
                 readOnce_ = true;
                 onceB_ = b;
                 onceM_ = markBox(b, marks);
                 return restoreBeneath(l, box, capture, stride, marks);
             }
-            build(l, box, marks);
+            if (!build(l, box, marks)) {
+                tooMany_ = true;
+                return restoreBeneath(l, box, capture, stride, marks);
+            }
         }
         return restoreBuilt(l, box, capture, stride);
     }
 
     // Read the layers for (box, marks).
-    void build(const BeneathLayers& l, Box box, Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
+    // Read the layers for (box, marks); false, and nothing held, when they
+    // have more than the index holds.
+    bool build(const BeneathLayers& l, Box box, Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
         using namespace beneath_detail;
         built_ = true;
         width_ = l.width;
@@ -325,13 +345,17 @@ public:
         marks_.clear();
         witnesses_.clear();
         const size_t size = static_cast<size_t>(l.width) * l.height;
-        if (seen_.size() != size) seen_.assign(size, 0);
-        if (m_.right <= m_.left || m_.bottom <= m_.top) return;
+        reserve(size);
+        if (m_.right <= m_.left || m_.bottom <= m_.top) return true;
         const size_t w = static_cast<size_t>(l.width);
-        for (int y = m_.top; y < m_.bottom; ++y) {
+        for (int y = m_.top; y < m_.bottom && built_; ++y) {
             const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
             for (int x = nextShown(row, m_.left, m_.right); x < m_.right; x = nextShown(row, x + 1, m_.right)) {
                 const size_t i = static_cast<size_t>(y) * w + x;
+                if (marks_.size() == MostMarks || witnesses_.size() + 25 > MostWitnesses) {
+                    built_ = false;
+                    break;
+                }
                 const uint32_t own = l.stamp[i];
                 const int v0 = std::max(b_.top, y - BeneathRing), v1 = std::min(b_.bottom - 1, y + BeneathRing);
                 const int u0 = std::max(b_.left, x - BeneathRing), u1 = std::min(b_.right - 1, x + BeneathRing);
@@ -343,13 +367,20 @@ public:
                         if (l.stamp[j] <= own) ++count;
                         if (!seen_[j]) {
                             seen_[j] = 1;
-                            witnesses_.push_back(Witness{l.beneath[j], l.stamp[j], u, v});
+                            witnesses_.push_back(
+                                Witness{l.beneath[j], l.stamp[j], static_cast<uint16_t>(u), static_cast<uint16_t>(v)});
                         }
                     }
-                marks_.push_back(Mark{static_cast<uint32_t>(i), own, l.beneath[i], count, x, y});
+                marks_.push_back(Mark{static_cast<uint32_t>(i), own, l.beneath[i], static_cast<uint16_t>(x),
+                                      static_cast<uint16_t>(y), static_cast<uint8_t>(count)});
             }
         }
         for (const Witness& wi : witnesses_) seen_[static_cast<size_t>(wi.y) * w + wi.x] = 0;
+        if (!built_) {
+            marks_.clear();
+            witnesses_.clear();
+        }
+        return built_;
     }
 
     // restoreBeneath(l, box, capture, stride, marks) for the (box, marks) it
@@ -410,12 +441,13 @@ private:
     // witnesses as of that stamp.
     struct Mark {
         uint32_t index, own, beneath;
-        int witnesses, x, y;
+        uint16_t x, y;
+        uint8_t witnesses;
     };
     // A pixel that witnesses a shown one: what was kept there and when.
     struct Witness {
         uint32_t beneath, stamp;
-        int x, y;
+        uint16_t x, y;
     };
     static bool sameBox(const Box& a, const Box& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -428,7 +460,7 @@ private:
     int width_ = 0, height_ = 0;
     Box b_{}, m_{};
     // The box and marks' bounds of a first capture since the layers changed.
-    bool readOnce_ = false;
+    bool readOnce_ = false, tooMany_ = false;
     Box onceB_{}, onceM_{};
     std::vector<Mark> marks_;
     std::vector<Witness> witnesses_;

@@ -328,5 +328,33 @@ TEST(OverlayBeneath, AnIndexKeptBetweenCapturesAnswersAsTheLayersDo) {
     EXPECT_GT(refusedSeen, 50);
 }
 
+// Marks of many aims shown at once, more than the index holds: every capture
+// is read by restoreBeneath itself, and answered as it answers.
+TEST(OverlayBeneath, MoreMarksThanTheIndexHoldsAreReadAsBefore) {
+    constexpr int BW = 320, BH = 100;
+    std::vector<uint32_t> game(BW * BH), surface(BW * BH, Key), beneath(BW * BH), stamp(BW * BH);
+    std::vector<uint8_t> shown(BW * BH);
+    for (int i = 0; i < BW * BH; ++i) game[i] = 0x206020u + static_cast<uint32_t>(i % 23);
+    // Every other pixel of every other row, and the rows between them bare.
+    int marked = 0;
+    for (int y = 0; y < BH; y += 2)
+        for (int x = (y / 2) % 2; x < BW; x += 2, ++marked) surface[y * BW + x] = Red;
+    ASSERT_GT(static_cast<size_t>(marked), BeneathIndex::MostMarks);
+    const BeneathLayers layers{BW, BH, surface.data(), Key, shown.data(), beneath.data(), stamp.data(), Ours, 3};
+    recordBeneath(layers, Box{0, 0, BW, BH}, game.data(), BW, 1);
+    BeneathIndex index;
+    for (int capture = 0; capture < 3; ++capture) {
+        std::vector<uint32_t> shot(BW * BH);
+        for (int i = 0; i < BW * BH; ++i) shot[i] = surface[i] != Key ? surface[i] : game[i];
+        if (capture == 2) shot[41 * BW + 7] = 0xFFFFFF;  // a witness changed
+        std::vector<uint32_t> indexed = shot;
+        const int expected = restoreBeneath(layers, Box{0, 0, BW, BH}, shot.data(), BW);
+        EXPECT_EQ(expected, capture == 2 ? -1 : marked);
+        EXPECT_EQ(index.restore(layers, Box{0, 0, BW, BH}, indexed.data(), BW), expected);
+        EXPECT_EQ(indexed, shot);
+        EXPECT_FALSE(index.holds(layers, Box{0, 0, BW, BH}, Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+    }
+}
+
 }  // namespace
 }  // namespace velmora

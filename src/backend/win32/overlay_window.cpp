@@ -303,12 +303,14 @@ void OverlayWindow::resizeSurface(int width, int height) {
     stamp_.assign(static_cast<size_t>(width) * height, 0);
     beneathIndex_.forget();
     lastCaptureStamp_ = 0;
-    // A take-off may span the whole window: its scratch surfaces and the
-    // kept read are sized with the window, not grown in the middle of play.
+    // A take-off may span the whole window: its scratch surfaces, the kept
+    // read and the index's room are sized with the window, not grown in the
+    // middle of play.
     if (copies_.guarded()) {
         presentScratch().atLeast(width, height);
         screenScratch().atLeast(width, height);
         lastCapture_.reserve(static_cast<size_t>(width) * height);
+        beneathIndex_.reserve(static_cast<size_t>(width) * height);
     }
 }
 
