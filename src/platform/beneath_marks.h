@@ -348,6 +348,15 @@ public:
         reserve(size);
         if (m_.right <= m_.left || m_.bottom <= m_.top) return true;
         const size_t w = static_cast<size_t>(l.width);
+        // Counted first, a word at a time: too many are told from the count
+        // alone, without reading their neighbourhoods.
+        size_t shownCount = 0;
+        for (int y = m_.top; y < m_.bottom && shownCount <= MostMarks; ++y) {
+            const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
+            for (int x = nextShown(row, m_.left, m_.right); x < m_.right; x = nextShown(row, x + 1, m_.right))
+                ++shownCount;
+        }
+        if (shownCount > MostMarks) built_ = false;
         for (int y = m_.top; y < m_.bottom && built_; ++y) {
             const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
             for (int x = nextShown(row, m_.left, m_.right); x < m_.right; x = nextShown(row, x + 1, m_.right)) {
