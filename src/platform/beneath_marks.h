@@ -299,8 +299,9 @@ public:
     }
     // At most this many shown pixels and witnesses are indexed: the marks of
     // an aim with every whole-table choice on are some 3,000 pixels with
-    // some 4.4 witnesses each (beneath_bench's table: 2,661 and 11,711). More (marks of many aims shown and not seen
-    // without them since) are read by restoreBeneath, as before.
+    // some 4.4 witnesses each (beneath_bench's table: 2,661 and 11,711).
+    // More (marks of many aims shown and not seen without them since) are
+    // read by restoreBeneath, as before.
     static constexpr size_t MostMarks = 6144, MostWitnesses = 5 * MostMarks;
     // Room for layers of `pixels` pixels and for the most the index holds,
     // taken at once rather than at the first capture that reads through it.
