@@ -1,6 +1,9 @@
 // A whole-table copy (800 x 464) that meets the last aim's marks, patched
 // from what was kept beneath them: restoreBeneath's cost with the marks of an
-// aim with every whole-table choice on (lines across the table, rings).
+// aim with every whole-table choice on (lines across the table, rings); and
+// the same through the index the overlay keeps between captures (built once
+// for the layers, as aim after aim meets the same marks), its building, and
+// the look for pixels the game shows again that comes before each patch.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,5 +79,47 @@ void BM_RestoreBeneathWholeTable(benchmark::State& st) {
     if (restored <= 0) st.SkipWithError("the marks were not patched");
 }
 BENCHMARK(BM_RestoreBeneathWholeTable)->Unit(benchmark::kMicrosecond);
+
+void BM_RestoreBeneathIndexed(benchmark::State& st) {
+    MarkedTable t;
+    BeneathIndex index;
+    index.build(t.layers(), Box{0, 0, W, H});
+    int restored = 0;
+    for (auto _ : st) {
+        st.PauseTiming();
+        t.copy();
+        st.ResumeTiming();
+        restored = index.restoreBuilt(t.layers(), Box{0, 0, W, H}, t.shot.data(), W);
+        benchmark::DoNotOptimize(t.shot.data());
+    }
+    st.counters["restored"] = restored;
+    if (restored <= 0) st.SkipWithError("the marks were not patched");
+}
+BENCHMARK(BM_RestoreBeneathIndexed)->Unit(benchmark::kMicrosecond);
+
+void BM_BeneathIndexBuild(benchmark::State& st) {
+    MarkedTable t;
+    BeneathIndex index;
+    for (auto _ : st) {
+        index.build(t.layers(), Box{0, 0, W, H});
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BeneathIndexBuild)->Unit(benchmark::kMicrosecond);
+
+// What every capture that meets the marks pays before the patch: the mask
+// looked at over the marks' box for pixels the game shows again. Aim after
+// aim at the same marks lets nothing go.
+void BM_ForgetRepaintedNothingToLetGo(benchmark::State& st) {
+    MarkedTable t;
+    t.copy();
+    int forgotten = 0;
+    for (auto _ : st) {
+        forgotten = forgetRepainted(t.layers(), t.colours, Box{0, 0, W, H}, t.shot.data(), W);
+        benchmark::DoNotOptimize(forgotten);
+    }
+    if (forgotten != 0) st.SkipWithError("a pixel that shows a mark was let go");
+}
+BENCHMARK(BM_ForgetRepaintedNothingToLetGo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

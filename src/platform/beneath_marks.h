@@ -308,4 +308,216 @@ inline int forgetRepainted(const BeneathLayers& l, MarkColours& colours, Box box
     return forgotten;
 }
 
+// What restoreBeneath reads of the layers for one box and its marks' bounds,
+// kept between captures while the layers stay as they are: each shown pixel
+// with its stamp and how many witnesses it has, and every pixel that
+// witnesses one of them. A capture then looks at each of these once, where
+// restoreBeneath looks at the whole neighbourhood of every mark pixel that
+// shows: the marks of a whole-table aim are thousands of pixels, each with a
+// 5 x 5 neighbourhood mostly shared with the next. Reading the layers costs
+// more than one restoreBeneath, so restore() reads them for the second
+// capture of the same box with the layers unchanged (aim after aim at the
+// same marks), not for the first (the one after a shot, whose marks are gone
+// from the screen and cost restoreBeneath little). The owner forgets the
+// index whenever it changes the layers (recordBeneath, a fill); the colours
+// the screen may show (BeneathLayers::colours) are read at each capture and
+// may change in between.
+class BeneathIndex {
+public:
+    // Whether it holds the layers as read for (box, marks) (both clipped as
+    // restoreBeneath clips them).
+    bool holds(const BeneathLayers& l, Box box, Box marks) const {
+        const Box b = beneath_detail::clip(l, box);
+        return built_ && sameBox(b, b_) && sameBox(markBox(b, marks), m_) && width_ == l.width && height_ == l.height;
+    }
+    void forget() {
+        built_ = false;
+        readOnce_ = false;
+        tooMany_ = false;
+    }
+    // At most this many shown pixels and witnesses are indexed: the marks of
+    // an aim with every whole-table choice on are some 3,000 pixels with
+    // some 4.4 witnesses each (beneath_bench's table: 2,661 and 11,711).
+    // More (marks of many aims shown and not seen without them since) are
+    // read by restoreBeneath, as before.
+    static constexpr size_t MostMarks = 6144, MostWitnesses = 5 * MostMarks;
+    // Room for layers of `pixels` pixels and for the most the index holds,
+    // taken at once rather than at the first capture that reads through it.
+    void reserve(size_t pixels) {
+        if (seen_.size() != pixels) seen_.assign(pixels, 0);
+        marks_.reserve(MostMarks);
+        witnesses_.reserve(MostWitnesses);
+        ours_.reserve(MostMarks);
+        oursStamp_.reserve(MostMarks);
+    }
+
+    // restoreBeneath(l, box, capture, stride, marks).
+    int restore(const BeneathLayers& l, Box box, uint32_t* capture, int stride,
+                Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
+        if (!holds(l, box, marks)) {
+            const Box b = beneath_detail::clip(l, box);
+            const bool again = readOnce_ && sameBox(b, onceB_) && sameBox(markBox(b, marks), onceM_);
+            if (!again || tooMany_) {
+                readOnce_ = true;
+                onceB_ = b;
+                onceM_ = markBox(b, marks);
+                return restoreBeneath(l, box, capture, stride, marks);
+            }
+            if (!build(l, box, marks)) {
+                tooMany_ = true;
+                return restoreBeneath(l, box, capture, stride, marks);
+            }
+        }
+        return restoreBuilt(l, box, capture, stride);
+    }
+
+    // Read the layers for (box, marks).
+    // Read the layers for (box, marks); false, and nothing held, when they
+    // have more than the index holds.
+    bool build(const BeneathLayers& l, Box box, Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
+        using namespace beneath_detail;
+        built_ = true;
+        width_ = l.width;
+        height_ = l.height;
+        b_ = clip(l, box);
+        m_ = markBox(b_, marks);
+        marks_.clear();
+        witnesses_.clear();
+        const size_t size = static_cast<size_t>(l.width) * l.height;
+        reserve(size);
+        if (m_.right <= m_.left || m_.bottom <= m_.top) return true;
+        const size_t w = static_cast<size_t>(l.width);
+        // Counted first, a word at a time: too many are told from the count
+        // alone, without reading their neighbourhoods.
+        size_t shownCount = 0;
+        for (int y = m_.top; y < m_.bottom && shownCount <= MostMarks; ++y) {
+            const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
+            for (int x = nextShown(row, m_.left, m_.right); x < m_.right; x = nextShown(row, x + 1, m_.right))
+                ++shownCount;
+        }
+        if (shownCount > MostMarks) built_ = false;
+        for (int y = m_.top; y < m_.bottom && built_; ++y) {
+            const uint8_t* row = l.shown + static_cast<size_t>(y) * w;
+            for (int x = nextShown(row, m_.left, m_.right); x < m_.right; x = nextShown(row, x + 1, m_.right)) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (marks_.size() == MostMarks || witnesses_.size() + 25 > MostWitnesses) {
+                    built_ = false;
+                    break;
+                }
+                const uint32_t own = l.stamp[i];
+                const int v0 = std::max(b_.top, y - BeneathRing), v1 = std::min(b_.bottom - 1, y + BeneathRing);
+                const int u0 = std::max(b_.left, x - BeneathRing), u1 = std::min(b_.right - 1, x + BeneathRing);
+                int count = 0;
+                for (int v = v0; v <= v1; ++v)
+                    for (int u = u0; u <= u1; ++u) {
+                        const size_t j = static_cast<size_t>(v) * w + u;
+                        if (l.shown[j] || l.stamp[j] == 0) continue;
+                        if (l.stamp[j] <= own) ++count;
+                        if (!seen_[j]) {
+                            seen_[j] = 1;
+                            witnesses_.push_back(
+                                Witness{l.beneath[j], l.stamp[j], static_cast<uint16_t>(u), static_cast<uint16_t>(v)});
+                        }
+                    }
+                marks_.push_back(Mark{static_cast<uint32_t>(i), own, l.beneath[i], static_cast<uint16_t>(x),
+                                      static_cast<uint16_t>(y), static_cast<uint8_t>(count)});
+            }
+        }
+        for (const Witness& wi : witnesses_) seen_[static_cast<size_t>(wi.y) * w + wi.x] = 0;
+        if (!built_) {
+            marks_.clear();
+            witnesses_.clear();
+        }
+        return built_;
+    }
+
+    // restoreBeneath(l, box, capture, stride, marks) for the (box, marks) it
+    // was built for, `capture` holding the screen in that box; the layers
+    // must be those it was built from.
+    int restoreBuilt(const BeneathLayers& l, Box box, uint32_t* capture, int stride) {
+        using namespace beneath_detail;
+        if (m_.right <= m_.left || m_.bottom <= m_.top) return 0;
+        const auto at = [&](int x, int y) -> uint32_t& {
+            return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];
+        };
+        // The mark pixels showing a colour of ours; each needs a stamp and
+        // enough witnesses (counted as of its own stamp).
+        // What a capture reads lies in these lists, in order (their pixels
+        // are scattered over the layers, each a cache line of its own).
+        ours_.clear();
+        oursStamp_.assign(marks_.size(), 0);
+        int result = 0;
+        for (size_t k = 0; k < marks_.size(); ++k) {
+            const Mark& mk = marks_[k];
+            if (!isOurs(l, mk.index, at(mk.x, mk.y))) continue;
+            if (mk.own == 0 || mk.witnesses < BeneathWitnesses) {
+                result = -1;
+                break;
+            }
+            oursStamp_[k] = mk.own;
+            ours_.push_back(k);
+        }
+        // A witness that shows something else than was kept refuses the
+        // capture when it vouches for one of those (kept no later than it).
+        for (size_t k = 0; result == 0 && k < witnesses_.size(); ++k) {
+            const Witness& wi = witnesses_[k];
+            if (((at(wi.x, wi.y) ^ wi.beneath) & 0x00FFFFFFu) == 0) continue;
+            // The mark pixels around it, row by row (the list is in row order).
+            for (int v = wi.y - BeneathRing; v <= wi.y + BeneathRing && result == 0; ++v) {
+                const auto from = std::lower_bound(marks_.begin(), marks_.end(), std::make_pair(v, wi.x - BeneathRing),
+                                                   [](const Mark& mk, const std::pair<int, int>& p) {
+                                                       return mk.y < p.first || (mk.y == p.first && mk.x < p.second);
+                                                   });
+                for (auto it = from; it != marks_.end() && it->y == v && it->x <= wi.x + BeneathRing; ++it)
+                    if (oursStamp_[static_cast<size_t>(it - marks_.begin())] >= wi.stamp) {
+                        result = -1;
+                        break;
+                    }
+            }
+        }
+        if (result < 0) return -1;
+        for (const size_t k : ours_) {
+            const Mark& mk = marks_[k];
+            uint32_t& p = at(mk.x, mk.y);
+            p = (p & 0xFF000000u) | mk.beneath;
+        }
+        return static_cast<int>(ours_.size());
+    }
+
+private:
+    // A shown pixel: where, its stamp and what was kept under it, and its
+    // witnesses as of that stamp.
+    struct Mark {
+        uint32_t index, own, beneath;
+        uint16_t x, y;
+        uint8_t witnesses;
+    };
+    // A pixel that witnesses a shown one: what was kept there and when.
+    struct Witness {
+        uint32_t beneath, stamp;
+        uint16_t x, y;
+    };
+    static bool sameBox(const Box& a, const Box& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+    static Box markBox(const Box& b, const Box& marks) {
+        return Box{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
+                   std::min(b.bottom, marks.bottom)};
+    }
+    bool built_ = false;
+    int width_ = 0, height_ = 0;
+    Box b_{}, m_{};
+    // The box and marks' bounds of a first capture since the layers changed.
+    bool readOnce_ = false, tooMany_ = false;
+    Box onceB_{}, onceM_{};
+    std::vector<Mark> marks_;
+    std::vector<Witness> witnesses_;
+    // Of a capture: the marks that show a colour of ours, and per mark its
+    // stamp when it does (0: it does not).
+    std::vector<size_t> ours_;
+    std::vector<uint32_t> oursStamp_;
+    // Per layer pixel, zero between builds: a witness already listed.
+    std::vector<uint8_t> seen_;
+};
+
 }  // namespace velmora

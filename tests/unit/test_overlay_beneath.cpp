@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -187,9 +189,15 @@ TEST(OverlayBeneath, CaptureUnderMarksGetsTheGameBackOrIsRefused) {
                                     std::max(marks.bottom, y + 1)};
             std::vector<uint32_t> told = shot;
             const int toldResult = restoreBeneath(d.layers(), c.box, told.data(), w, marks);
+            std::vector<uint32_t> indexed = shot;
+            BeneathIndex index;
+            index.build(d.layers(), c.box, marks);
+            const int indexedResult = index.restoreBuilt(d.layers(), c.box, indexed.data(), w);
             const int result = restoreBeneath(d.layers(), c.box, shot.data(), w);
             EXPECT_EQ(toldResult, result);
             EXPECT_EQ(told, shot);
+            EXPECT_EQ(indexedResult, result);
+            EXPECT_EQ(indexed, shot);
             const bool restored = result > 0;
             // On a flat cloth a change can hide from the witnesses only where it
             // is the cloth's own colour; the cases change it to other colours.
@@ -335,6 +343,96 @@ TEST(OverlayBeneath, TheMaskOfALongSessionHoldsOnlyWhatTheScreenMayStillShow) {
     const std::vector<uint32_t> shot = d.copy({0, 0, W, H});
     forgetRepainted(d.layers(), colours, {0, 0, W, H}, shot.data(), W);
     EXPECT_EQ(masked(colours), lastAim);
+}
+
+
+// The index a capture keeps between aims: built once from the layers, it
+// answers every later capture as restoreBeneath does, whatever the game has
+// changed under and around the marks since (balls, lines, our own colours),
+// until the layers change.
+TEST(OverlayBeneath, AnIndexKeptBetweenCapturesAnswersAsTheLayersDo) {
+    std::mt19937 rng(7);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const uint32_t colours[] = {0xFFFFFF, 0xE0E0E0, Red, Cyan, 0x206020};
+    int restoredSeen = 0, refusedSeen = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Desk d(round % 3 != 0);
+        const int dx = pick(0, 6);
+        drawAim(d, dx);
+        d.paint();
+        // The marks drawn again beside, or a box read clean whose left edge
+        // runs just right of a side of them (its pixels there witness that
+        // side, kept later than it), or nothing.
+        int edge = pick(0, W - 1);
+        switch (pick(0, 2)) {
+            case 0:
+                d.clear();
+                drawAim(d, pick(0, 6));
+                d.paint();
+                break;
+            case 1:
+                edge = (pick(0, 1) ? 10 : 29) + dx + pick(1, 2);
+                d.readClean(Box{edge, 0, W, pick(20, H)});
+                break;
+            default: break;
+        }
+        // The whole window, a box of it, or one whose left edge is the marks'
+        // left side (what witnesses it from the left is outside).
+        const int shape = pick(0, 2);
+        const Box box = shape == 0   ? Box{0, 0, W, H}
+                        : shape == 1 ? Box{pick(0, 12), pick(0, 12), pick(24, W), pick(24, H)}
+                                     : Box{10 + dx, pick(0, 12), pick(24, W), pick(24, H)};
+        const Box marks = pick(0, 1) ? Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX} : Box{8, 8, 40, 30};
+        // The first capture is answered by restoreBeneath itself, the later
+        // ones through the index it then reads.
+        BeneathIndex index;
+        for (int capture = 0; capture < 5; ++capture) {
+            EXPECT_EQ(index.holds(d.layers(), box, marks), capture >= 2);
+            if (capture > 0 && pick(0, 2) != 0) {
+                const int x = pick(0, 1) ? pick(0, W - 2) : std::min(W - 2, edge + pick(0, 1)), y = pick(0, H - 2);
+                d.gameRect(x, y, std::min(W, x + pick(1, 10)), std::min(H, y + pick(1, 10)), colours[pick(0, 4)]);
+            }
+            std::vector<uint32_t> shot = d.copy(box);
+            std::vector<uint32_t> indexed = shot;
+            const int w = box.right - box.left;
+            const int expected = restoreBeneath(d.layers(), box, shot.data(), w, marks);
+            EXPECT_EQ(index.restore(d.layers(), box, indexed.data(), w, marks), expected);
+            EXPECT_EQ(indexed, shot);
+            (expected > 0 ? restoredSeen : refusedSeen) += expected != 0 ? 1 : 0;
+        }
+    }
+    // Both answers came up often enough to mean something.
+    EXPECT_GT(restoredSeen, 50);
+    EXPECT_GT(refusedSeen, 50);
+}
+
+// Marks of many aims shown at once, more than the index holds: every capture
+// is read by restoreBeneath itself, and answered as it answers.
+TEST(OverlayBeneath, MoreMarksThanTheIndexHoldsAreReadAsBefore) {
+    constexpr int BW = 320, BH = 100;
+    std::vector<uint32_t> game(BW * BH), surface(BW * BH, Key), beneath(BW * BH), stamp(BW * BH);
+    std::vector<uint8_t> shown(BW * BH);
+    for (int i = 0; i < BW * BH; ++i) game[i] = 0x206020u + static_cast<uint32_t>(i % 23);
+    // Every other pixel of every other row, and the rows between them bare.
+    int marked = 0;
+    for (int y = 0; y < BH; y += 2)
+        for (int x = (y / 2) % 2; x < BW; x += 2, ++marked) surface[y * BW + x] = Red;
+    ASSERT_GT(static_cast<size_t>(marked), BeneathIndex::MostMarks);
+    const BeneathLayers layers{BW, BH, surface.data(), Key, shown.data(), beneath.data(), stamp.data(), Ours, 3};
+    recordBeneath(layers, Box{0, 0, BW, BH}, game.data(), BW, 1);
+    BeneathIndex index;
+    for (int capture = 0; capture < 3; ++capture) {
+        std::vector<uint32_t> shot(BW * BH);
+        for (int i = 0; i < BW * BH; ++i) shot[i] = surface[i] != Key ? surface[i] : game[i];
+        if (capture == 2) shot[41 * BW + 7] = 0xFFFFFF;  // a witness changed
+        std::vector<uint32_t> indexed = shot;
+        const int expected = restoreBeneath(layers, Box{0, 0, BW, BH}, shot.data(), BW);
+        EXPECT_EQ(expected, capture == 2 ? -1 : marked);
+        EXPECT_EQ(index.restore(layers, Box{0, 0, BW, BH}, indexed.data(), BW), expected);
+        EXPECT_EQ(indexed, shot);
+        EXPECT_FALSE(index.holds(layers, Box{0, 0, BW, BH}, Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}));
+    }
 }
 
 }  // namespace

@@ -239,6 +239,7 @@ void OverlayWindow::answerKnown(OverlayInCopies before) {
     onScreenBox_ = RECT{0, 0, 0, 0};
     std::fill(shown_.begin(), shown_.end(), 0);
     std::fill(stamp_.begin(), stamp_.end(), 0);
+    beneathIndex_.forget();
     pending_.clear();
     lastCaptureStamp_ = 0;
     if (copies_.guarded() && visible_ && bits_) {
@@ -300,17 +301,26 @@ void OverlayWindow::resizeSurface(int width, int height) {
     shown_.assign(static_cast<size_t>(width) * height, 0);
     beneath_.assign(static_cast<size_t>(width) * height, 0);
     stamp_.assign(static_cast<size_t>(width) * height, 0);
+    beneathIndex_.forget();
     lastCaptureStamp_ = 0;
-    // A take-off may span the whole window: its scratch surfaces and the
-    // kept read are sized with the window, not grown in the middle of play.
+    // A take-off may span the whole window: its scratch surfaces, the kept
+    // read and the index's room are sized with the window, not grown in the
+    // middle of play.
     if (copies_.guarded()) {
         presentScratch().atLeast(width, height);
         screenScratch().atLeast(width, height);
         lastCapture_.reserve(static_cast<size_t>(width) * height);
+        beneathIndex_.reserve(static_cast<size_t>(width) * height);
     }
 }
 
 BeneathLayers OverlayWindow::beneathLayers() {
+    // Handed out to be changed: what the index read of them goes.
+    beneathIndex_.forget();
+    return layersToRead();
+}
+
+BeneathLayers OverlayWindow::layersToRead() {
     return BeneathLayers{width_,        height_,      bits_,        KeySurface, shown_.data(), beneath_.data(),
                          stamp_.data(), ours_.data(), static_cast<int>(ours_.size()), &onScreen_};
 }
@@ -319,6 +329,7 @@ uint32_t OverlayWindow::nextStamp() {
     if (lastStamp_ == UINT32_MAX) {
         // Worn out: forget what was kept (captures then read the slow way).
         std::fill(stamp_.begin(), stamp_.end(), 0);
+        beneathIndex_.forget();
         lastStamp_ = 0;
         lastCaptureStamp_ = 0;
     }
@@ -491,6 +502,7 @@ void OverlayWindow::place(int left, int top, int width, int height) {
     // the new place at once: marks there count as shown, nothing known beneath.
     std::fill(shown_.begin(), shown_.end(), 0);
     std::fill(stamp_.begin(), stamp_.end(), 0);
+    beneathIndex_.forget();
     lastCaptureStamp_ = 0;
     if (copies_.guarded() && visible_ && bits_) {
         GdiFlush();
@@ -635,11 +647,18 @@ bool OverlayWindow::capture(const RECT& screen, uint32_t* bits, int stride, cons
     // Where the copy shows the window beneath again, the mask lets go: it
     // holds what the screen may still show, not every mark of the session
     // (a take-off paints its sentinel at every masked pixel of its box).
-    if (takeOff_ != TakeOff::Sentinel && takeOff_ != TakeOff::Key)
-        forgetRepainted(beneathLayers(), onScreen_, box, at, stride, boxOf(marked));
+    // Looked for until the index holds the layers for this read: aim after
+    // aim at the same marks, the game has repainted what it will, and the
+    // look costs more than the patch. What is let go was read by the index too.
+    if (takeOff_ != TakeOff::Sentinel && takeOff_ != TakeOff::Key &&
+        !beneathIndex_.holds(layersToRead(), box, boxOf(marked)) &&
+        forgetRepainted(layersToRead(), onScreen_, box, at, stride, boxOf(marked)) > 0)
+        beneathIndex_.forget();
     // Marks reach the screen only within onScreenBox_: only there are the
-    // copy's pixels looked at.
-    const int restored = restoreBeneath(beneathLayers(), box, at, stride, boxOf(marked));
+    // copy's pixels looked at. The layers change only when marks are painted
+    // or taken off: between those, the captures of aim after aim read them
+    // through the same index.
+    const int restored = beneathIndex_.restore(layersToRead(), box, at, stride, boxOf(marked));
     if (restored < 0) {
         // The exact way: refused, the marks taken off; the read asked again
         // once they are off sees what lies beneath, and keeps it.
@@ -787,6 +806,7 @@ void OverlayWindow::stepTakeOff() {
                 for (int x = box.left; x < box.right; ++x) onScreen_.forget(static_cast<size_t>(y) * width_ + x);
                 std::fill_n(shown_.begin() + static_cast<ptrdiff_t>(y) * width_ + box.left, w, 0);
             }
+            beneathIndex_.forget();
             takeOff_ = TakeOff::Off;
             takeOffSince_ = now;
             if (marksOff_) marksOff_();

@@ -110,7 +110,10 @@ private:
     void noteShown(RECT box);
     void notePending(RECT box);
     void presentRect(const RECT& box, const uint32_t* bits, int stride);
+    // The layers to change (what the index read of them is forgotten), and
+    // to read.
     BeneathLayers beneathLayers();
+    BeneathLayers layersToRead();
     uint32_t nextStamp();
     void recordUnderPaint(const RECT& box, uint32_t stamp);
     bool newMarkIn(const RECT& box) const;
@@ -160,6 +163,8 @@ private:
     // ring around them, to be kept when they are painted.
     std::vector<uint8_t> shown_;
     std::vector<uint32_t> beneath_, stamp_;
+    // What a capture's restoreBeneath reads of them, kept while they stay.
+    BeneathIndex beneathIndex_;
     uint32_t lastStamp_ = 0;
     std::vector<RECT> pending_;
     // The last capture's read of the screen beneath the marks (overlay-relative
