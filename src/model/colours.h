@@ -20,6 +20,10 @@ constexpr uint32_t ColourKick = 0xC0C0FF;      // pink: the second kick
 constexpr uint32_t ColourCombo = 0xFFC080;     // sky blue: a combination
 constexpr uint32_t ColourBestShot = 0x40C0FF;  // amber: the table's easiest pots, 1 to 3 rings
 constexpr uint32_t ColourScratch = 0x8000FF;   // rose: a pocket the cue ball may run into
+// Every colour above: the overlay makes each one's pen at start.
+constexpr uint32_t EveryMarkColour[] = {ColourRed,      ColourYellow,  ColourCyan,     ColourMagenta, ColourCuePath,
+                                        ColourTangent,  ColourRolling, ColourBlocked,  ColourTwoCushion,
+                                        ColourKickBest, ColourKick,    ColourCombo,    ColourBestShot, ColourScratch};
 // The overlay's background: every pixel of this colour is see-through.
 constexpr uint32_t OverlayKeyColour = 0xFFFFC0;
 

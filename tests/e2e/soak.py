@@ -29,8 +29,15 @@ bench no ghost-ball point to check). With --slow-save every flush of a
 file to the disk (the learned tables' saves) is held that long by strace. Private memory is read every
 tenth of the run as well; it fails when the lowest reading of the last third
 lies more than 1 MiB above the lowest of the first (Wine's heap swings by a
-couple of megabytes from one reading to the next). It prints a table of
-figures and exits non-zero on any failure.
+couple of megabytes from one reading to the next). The figure checked is the
+committed private memory, what Windows counts as a process's private bytes:
+the sizes of the process's private writable mappings, read from /proc. Wine's
+PagefileUsage (the resident anonymous pages) is printed beside it but not
+checked: it counts a page only once it is first written, so buffers made at
+their full size at start (the overlay's scratch surfaces, the kept read) raise
+it by a megabyte or two as the first larger boxes reach them, with no
+allocation at all. It prints a table of figures and exits non-zero on any
+failure.
 
 The pointer, the buttons and the keys go straight to the X server through
 XTest (libXtst, which xdotool uses too): a process per event would cost more
@@ -76,7 +83,7 @@ OFF_BALL_EVERY = 6      # cycles between triggers on the bare cloth
 WARM_UP_PER_MODE = 30
 LAND_TIMEOUT = 4.0      # seconds for an aim to put the cursor on its point
 TICK = 0.5              # the aim-tracking tick
-MEMORY_SLACK = 1 << 20  # bytes of private memory growth taken for noise, not a leak
+MEMORY_SLACK = 1 << 20  # bytes of committed private memory growth taken for noise, not a leak
 # Within three radii of the last aim's target the tracking tick takes the aim up
 # again in the right-button and hotkey modes, even after the shot.
 NEAR_TARGET = 3 * RADIUS + 5
@@ -213,6 +220,7 @@ class Soak:
         self.x = x
         self.rng = rng
         self.timing_file = timing_file
+        self.pid = None  # velmora.exe's Linux process, found at the first reading
         self.mode = HOTKEY
         self.balls, self.spot = [], None
         self.last_target = None
@@ -444,7 +452,8 @@ class Soak:
     # -- readings --
 
     def resources(self):
-        """Median of three readings, taken with no aim on and the pointer off the table."""
+        """Median of three readings, taken with no aim on and the pointer off the table;
+        with the committed private memory read from /proc beside each."""
         self.move(OFF_TABLE)
         self.x.click(1)
         time.sleep(1.5)
@@ -453,10 +462,16 @@ class Soak:
             rc, out, err = run_wine(self.bench.session, [exe("inspector.exe"), "--resources"])
             if rc != 0:
                 raise Failure(f"inspector --resources failed ({rc}): {out} {err}")
-            readings.append(json.loads(out)["resources"])
+            reading = json.loads(out)["resources"]
+            if self.pid is None:
+                self.pid = velmora_process(self.bench.session.prefix)
+                if self.pid is None:
+                    raise Failure("velmora.exe's process is not to be found in /proc")
+            reading["committed"] = committed_bytes(self.pid)
+            readings.append(reading)
             time.sleep(0.3)
         figures = {k: statistics.median(r[k] for r in readings)
-                   for k in ("gdi_objects", "windows", "private_bytes", "working_set")}
+                   for k in ("gdi_objects", "windows", "private_bytes", "working_set", "committed")}
         # The GDI handle table cannot be read from a process strace traces (-1).
         figures["gdi_by_type"] = readings[-1].get("gdi_by_type", {})
         figures["gui_resources"] = readings[-1]["gui_resources"]
@@ -517,8 +532,46 @@ def kib(n):
     return f"{n / 1024:,.0f} KiB"
 
 
+def velmora_process(prefix):
+    """The Linux process of velmora.exe in this Wine prefix: Wine gives it the
+    program's path as argv[0] (a wrapper such as strace has its own)."""
+    want = f"WINEPREFIX={prefix}".encode()
+    for d in Path("/proc").iterdir():
+        if not d.name.isdigit():
+            continue
+        try:
+            argv0 = (d / "cmdline").read_bytes().split(b"\0")[0]
+            if not argv0.endswith(b"velmora.exe"):
+                continue
+            if want in (d / "environ").read_bytes().split(b"\0"):
+                return int(d.name)
+        except OSError:  # gone, or not ours
+            continue
+    return None
+
+
+def committed_of_maps(maps_text):
+    """Bytes of the private writable mappings in the text of /proc/PID/maps:
+    the memory charged to the process whether touched yet or not (Windows'
+    private commit). Wine reserves address space without access and commits
+    it by making it writable; shared mappings (the X server's shared pixels)
+    are not the process's own."""
+    total = 0
+    for line in maps_text.splitlines():
+        fields = line.split(maxsplit=2)
+        if len(fields) < 2 or fields[1][1] != "w" or fields[1][3] != "p":
+            continue
+        start, end = fields[0].split("-")
+        total += int(end, 16) - int(start, 16)
+    return total
+
+
+def committed_bytes(pid):
+    return committed_of_maps(Path(f"/proc/{pid}/maps").read_text())
+
+
 def floor_growth(series):
-    """How far the lowest private-bytes reading of the last third of the run
+    """How far the lowest private-memory reading of the last third of the run
     lies above the lowest of the first third. Wine's heap swings by a couple of
     megabytes between two readings as large blocks come and go; a leak raises
     the floor, a swing does not."""
@@ -596,15 +649,16 @@ def main():
 
         soak_from = time.monotonic()
 
-        # Private memory along the way: a leak climbs from reading to reading,
-        # while a heap that only settles flattens out.
-        series = [(0, before["private_bytes"])]
+        # Private memory along the way, committed and resident: a leak climbs
+        # from reading to reading, while a heap that only settles flattens out.
+        series = [(0, before["committed"], before["private_bytes"])]
 
         def report(done):
-            series.append((done, soak.resources()["private_bytes"]))
+            now = soak.resources()
+            series.append((done, now["committed"], now["private_bytes"]))
             print(f"soak: {done}/{args.cycles} cycles, {soak.counts['landed']}/{soak.counts['aims']} aims landed, "
-                  f"{len(soak.failures)} failures, private {kib(series[-1][1])} "
-                  f"({time.monotonic() - soak_from:.0f} s)", flush=True)
+                  f"{len(soak.failures)} failures, private {kib(now['committed'])} committed, "
+                  f"{kib(now['private_bytes'])} resident ({time.monotonic() - soak_from:.0f} s)", flush=True)
         soak.run_cycles(args.cycles, args.block, report, max(args.cycles // 10, 1))
         soak_seconds = time.monotonic() - soak_from
         after = soak.resources()
@@ -649,13 +703,16 @@ def main():
         print(f"  {'resource (velmora.exe)':40} {'before':>12} {'after':>12} {'growth':>10}")
         rows = [("GDI objects (live, non-stock handles)", "gdi_objects", str),
                 ("windows (top-level and child)", "windows", str),
-                ("private bytes (PagefileUsage)", "private_bytes", kib),
+                ("private bytes (committed, /proc maps)", "committed", kib),
+                ("private bytes (PagefileUsage: resident)", "private_bytes", kib),
                 ("working set", "working_set", kib)]
         for name, key, show in rows:
             growth = after[key] - before[key]
             print(f"  {name:40} {show(before[key]):>12} {show(after[key]):>12} {show(growth):>10}")
-        print("  private bytes along the way (cycles: KiB): "
-              + ", ".join(f"{done}: {b // 1024}" for done, b in [p for p in series if p[0] != args.cycles] + [(args.cycles, after["private_bytes"])]))
+        series = ([p for p in series if p[0] != args.cycles]
+                  + [(args.cycles, after["committed"], after["private_bytes"])])
+        print("  private bytes along the way (cycles: committed/resident KiB): "
+              + ", ".join(f"{done}: {c // 1024}/{r // 1024}" for done, c, r in series))
         print(f"  GDI objects by type, before: {before['gdi_by_type']}")
         print(f"                       after:  {after['gdi_by_type']}")
         g = after["gui_resources"]
@@ -696,11 +753,12 @@ def main():
             failures.append(f"GDI objects grew: {before['gdi_objects']} -> {after['gdi_objects']}")
         if after["windows"] > before["windows"]:
             failures.append(f"windows grew: {before['windows']} -> {after['windows']}")
-        floors = floor_growth(series + [(args.cycles, after["private_bytes"])])
-        print(f"  private bytes, lowest reading of the last third less that of the first: {kib(floors)}")
+        floors = floor_growth([(done, c) for done, c, _ in series])
+        print(f"  private bytes, lowest reading of the last third less that of the first: {kib(floors)} committed, "
+              f"{kib(floor_growth([(done, r) for done, _, r in series]))} resident (pages first written; not checked)")
         if floors > MEMORY_SLACK:
-            failures.append(f"private memory grew by {kib(floors)} from the first third's lowest reading to the "
-                            f"last third's (more than {kib(MEMORY_SLACK)})")
+            failures.append(f"committed private memory grew by {kib(floors)} from the first third's lowest "
+                            f"reading to the last third's (more than {kib(MEMORY_SLACK)})")
         if any_message and float(any_message.group(2)) > LONGEST_DISPATCH_US:
             failures.append(f"a dispatch held the message loop {float(any_message.group(2)) / 1000:.1f} ms "
                             f"({any_message.group(3)}, wParam {any_message.group(4)}), more than "

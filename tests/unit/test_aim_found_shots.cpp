@@ -5,7 +5,10 @@
 // rule, not by the code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "model/colours.h"
@@ -330,6 +333,40 @@ TEST(FoundShots, APocketTheCueBallRunsIntoIsRinged) {
         ASSERT_EQ(follow.slot, 2);
         EXPECT_EQ(withColour(follow.marks, ColourScratch), rings);
     }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The overlay makes the pen of every colour in EveryMarkColour at start, so that
+// the process's GDI objects stay the same from the first aim on: a mark of
+// any other colour would make a pen in the middle of play.
+TEST(FoundShots, EveryMarkIsInAColourWhosePenIsMadeAtStart) {
+    // Every whole-table choice on; the scratch ring's straight shot with it alone.
+    std::vector<std::pair<ShotInput, bool>> inputs = {
+        {blockedCueBall().in, true},
+        {scene(400, 250, {{400, 150}, {400, 340}, {550, 250}, {100, 400}}, -1, {}), true},
+        {scene(400, 150, {{300, 270, 100}, {600, 200}}, 0, {}), true},
+        {scene(400, 150, {{400, 300, 100}}, 0, {TableOption::ScratchWarn}), false},
+    };
+    inputs[1].first.balls.cueShare[0] = 100;  // the cursor on the cue ball: the easiest pots
+    std::vector<uint32_t> seen;
+    for (auto& [in, every] : inputs) {
+        if (every)
+            for (auto& on : in.settings.table) on = true;
+        const AimPlan plan = planAim(in);
+        for (const Mark& m : plan.marks) {
+            const auto* const end = std::end(EveryMarkColour);
+            EXPECT_NE(std::find(std::begin(EveryMarkColour), end, m.colour), end) << std::hex << m.colour;
+            if (std::find(seen.begin(), seen.end(), m.colour) == seen.end()) seen.push_back(m.colour);
+        }
+    }
+    // The scenes draw the found shots' colours too, not only the plain aim's.
+    for (uint32_t c : {ColourKickBest, ColourBestShot, ColourScratch})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), c), seen.end()) << std::hex << c;
 }
 
 }  // namespace

@@ -144,9 +144,7 @@ void OverlayWindow::create() {
     resizeSurface(1, 1);
     // Every mark colour's pen, made once here: the process's GDI objects then
     // stay the same from the first aim on.
-    for (uint32_t colour : {ColourRed, ColourYellow, ColourCyan, ColourMagenta, ColourCuePath, ColourTangent,
-                            ColourRolling, ColourBlocked, ColourTwoCushion})
-        penFor(colour);
+    for (uint32_t colour : EveryMarkColour) penFor(colour);
     SetLayeredWindowAttributes(hwnd_, OverlayKeyColour, 0, LWA_COLORKEY);
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     excludeFromCapture();
