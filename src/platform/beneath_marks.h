@@ -204,9 +204,8 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
     using namespace beneath_detail;
     const Box b = clip(l, box);
     // Where marks may show: witnesses count in all of b.
-    const Box m{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
-                std::min(b.bottom, marks.bottom)};
-    if (m.right <= m.left || m.bottom <= m.top) return 0;
+    const Box m = b.clippedTo(marks);
+    if (m.empty()) return 0;
     const size_t w = static_cast<size_t>(l.width);
     const auto at = [&](int x, int y) -> uint32_t& {
         return capture[static_cast<size_t>(y - box.top) * stride + (x - box.left)];
@@ -289,10 +288,8 @@ inline int restoreBeneath(const BeneathLayers& l, Box box, uint32_t* capture, in
 inline int forgetRepainted(const BeneathLayers& l, MarkColours& colours, Box box, const uint32_t* capture,
                            int stride, Box marks = Box{INT_MIN, INT_MIN, INT_MAX, INT_MAX}) {
     using namespace beneath_detail;
-    const Box b = clip(l, box);
-    const Box m{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
-                std::min(b.bottom, marks.bottom)};
-    if (m.right <= m.left || m.bottom <= m.top) return 0;
+    const Box m = clip(l, box).clippedTo(marks);
+    if (m.empty()) return 0;
     const size_t w = static_cast<size_t>(l.width);
     int forgotten = 0;
     for (int y = m.top; y < m.bottom; ++y)
@@ -500,10 +497,7 @@ private:
     static bool sameBox(const Box& a, const Box& b) {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
-    static Box markBox(const Box& b, const Box& marks) {
-        return Box{std::max(b.left, marks.left), std::max(b.top, marks.top), std::min(b.right, marks.right),
-                   std::min(b.bottom, marks.bottom)};
-    }
+    static Box markBox(const Box& b, const Box& marks) { return b.clippedTo(marks); }
     bool built_ = false;
     int width_ = 0, height_ = 0;
     Box b_{}, m_{};

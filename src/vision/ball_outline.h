@@ -32,13 +32,14 @@ namespace velmora {
 
 // Every pixel of a circle of radius `ring` about (cx, cy), drawn by the
 // midpoint rule, handed to `visit` until it answers false; false then.
-template <typename Visit>
-bool walkRing(int cx, int cy, int ring, Visit visit) {
+// The steps of the midpoint rule for a ring of radius `ring` about the
+// origin: each (x, y) of the first octant, whose eight mirror images are the
+// ring's pixels of that step; `step(x, y)` false stops the walk.
+template <typename Step>
+bool walkRingSteps(int ring, Step step) {
     int x = ring, y = 0, err = 1 - ring;
     while (x >= y) {
-        const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
-        for (const auto& q : pts)
-            if (!visit(cx + q[0], cy + q[1])) return false;
+        if (!step(x, y)) return false;
         ++y;
         if (err < 0) {
             err += 2 * y + 1;
@@ -48,6 +49,16 @@ bool walkRing(int cx, int cy, int ring, Visit visit) {
         }
     }
     return true;
+}
+
+template <typename Visit>
+bool walkRing(int cx, int cy, int ring, Visit visit) {
+    return walkRingSteps(ring, [&](int x, int y) {
+        const int pts[8][2] = {{x, y}, {y, x}, {-y, x}, {-x, y}, {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        for (const auto& q : pts)
+            if (!visit(cx + q[0], cy + q[1])) return false;
+        return true;
+    });
 }
 
 // How many times walkRing visits a pixel of a ring of radius `ring` (eight a

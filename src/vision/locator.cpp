@@ -382,23 +382,14 @@ bool ringIsTable(const Comparison& cmp, int cx, int cy, int ring) {
     const uint32_t* r = cmp.reference.row(cy) + cx;
     const ptrdiff_t bw = cmp.box.width, rw = cmp.reference.width;
     auto diff = [&](ptrdiff_t ob, ptrdiff_t orr) { return b[ob] ^ r[orr]; };
-    int x = ring, y = 0, err = 1 - ring;
-    while (x >= y) {
+    return walkRingSteps(ring, [&](int x, int y) {
         const ptrdiff_t xb = x * bw, yb = y * bw, xr = x * rw, yr = y * rw;
         // (x, y), (y, x), (-y, x), (-x, y), (-x, -y), (-y, -x), (y, -x), (x, -y), told at once
         const uint32_t any = diff(yb + x, yr + x) | diff(xb + y, xr + y) | diff(xb - y, xr - y) | diff(yb - x, yr - x) |
                              diff(-yb - x, -yr - x) | diff(-xb - y, -xr - y) | diff(-xb + y, -xr + y) |
                              diff(-yb + x, -yr + x);
-        if ((any & 0x00FFFFFFu) != 0) return false;
-        ++y;
-        if (err < 0) {
-            err += 2 * y + 1;
-        } else {
-            --x;
-            err += 2 * (y - x) + 1;
-        }
-    }
-    return true;
+        return (any & 0x00FFFFFFu) == 0;
+    });
 }
 
 // How sure a found centre is to be that of one lone ball.
