@@ -42,8 +42,7 @@ public:
         return true;
     }
     void clearOverlay() override {}
-    void overlayCircle(float, float, float, uint32_t) override {}
-    void overlayLine(float, float, float, float, uint32_t) override {}
+    void overlayMarks(const std::vector<Mark>&) override {}
     void showOverlay() override {}
     bool yield() override { return false; }
     Point lastCursor;

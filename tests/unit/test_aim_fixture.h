@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/colours.h"
 #include "rules/aim/aim_view.h"
 #include "rules/aim/overlay.h"
 #include "rules/aim/shot_solver.h"

@@ -251,7 +251,7 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
     state.aimLog.add(record);
 
     platform.clearOverlay();
-    drawMarks(platform, plan.marks);
+    platform.overlayMarks(plan.marks);
     if (plan.show) platform.showOverlay();
     return true;
 }
@@ -332,7 +332,7 @@ void aimTrackingTick(Context& ctx) {
         const AimPlan plan = near ? planAim(input.shot) : AimPlan{};
         if (near && plan.shot == aim.shot) {
             if (plan.placeCursor && !(plan.cursor == cursor)) putCursor(ctx, plan.cursor);
-            drawMarks(platform, plan.marks);
+            platform.overlayMarks(plan.marks);
             if (!plan.placeCursor || plan.cursor == cursor) {
                 memo.input = input;
                 memo.overlayChanges = platform.overlayChanges();
@@ -350,7 +350,7 @@ void aimTrackingTick(Context& ctx) {
         aim.pocketIndex = plan.slot;
         for (int i = 0; i < plan.cursorPlacements; ++i) putCursor(ctx, plan.cursor);
         saveAimPoint(ctx);
-        drawMarks(platform, plan.marks);
+        platform.overlayMarks(plan.marks);
         aim.aimActive = true;
         // A follow step that changed nothing, and left the cursor where it was, is
         // remembered: the next tick that finds everything so does the same.
