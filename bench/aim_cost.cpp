@@ -174,13 +174,13 @@ int wmain(int argc, wchar_t** argv) {
     Pictures pictures;
     Context ctx{state, platform, ui, pictures};
     const KindFacts& facts = kindFacts(kind);
-    state.currentKind = kind;
     state.gameWindow = GameWindow{pid, static_cast<int16_t>(rect.left), static_cast<int16_t>(rect.top),
                                   static_cast<int16_t>(rect.right - rect.left), static_cast<int16_t>(rect.bottom - rect.top)};
     state.captureWidth = state.gameWindow.width;
     state.captureHeight = state.gameWindow.height;
     const float radii[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
     for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = radii[k];
+    setKindAndScale(state, kind, state.scalePercent);
     for (int s = 1; s <= 6; ++s) {
         state.geometry.pocketX[s] = facts.pocketX[s];
         state.geometry.pocketY[s] = facts.pocketY[s];

@@ -97,8 +97,7 @@ ShotInput shotInputOf(const SharedState& s, int clothInset, const AimSettings& s
 }
 
 ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
-    const SharedState& s = ctx.state;
-    return shotInputOf(s, kindFactsAt(s.currentKind, s.scalePercent).facts.clothInset, settings);
+    return shotInputOf(ctx.state, ctx.state.kindAtScale.facts.clothInset, settings);
 }
 
 TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor) {
