@@ -174,13 +174,13 @@ int wmain(int argc, wchar_t** argv) {
     Pictures pictures;
     Context ctx{state, platform, ui, pictures};
     const KindFacts& facts = kindFacts(kind);
-    state.currentKind = kind;
     state.gameWindow = GameWindow{pid, static_cast<int16_t>(rect.left), static_cast<int16_t>(rect.top),
                                   static_cast<int16_t>(rect.right - rect.left), static_cast<int16_t>(rect.bottom - rect.top)};
     state.captureWidth = state.gameWindow.width;
     state.captureHeight = state.gameWindow.height;
     const float radii[5] = {0.0f, 10.2f, 13.2f, 12.6f, 16.0f};
     for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = radii[k];
+    setKindAndScale(state, kind, state.scalePercent);
     for (int s = 1; s <= 6; ++s) {
         state.geometry.pocketX[s] = facts.pocketX[s];
         state.geometry.pocketY[s] = facts.pocketY[s];
@@ -351,13 +351,18 @@ int wmain(int argc, wchar_t** argv) {
         platform.setCursorPos(onBall.x + (++flip & 1) * 20, onBall.y);
     }));
     const float R = state.markRadius;
+    std::vector<Mark> aimMarks{
+        Mark{Mark::Kind::Circle, static_cast<float>(aim.targetX), static_cast<float>(aim.targetY), R, 0, ColourRed}};
+    for (int k = 0; k <= 6; ++k)
+        aimMarks.push_back(Mark{Mark::Kind::Circle, static_cast<float>(aim.aimPointX[k]),
+                                static_cast<float>(aim.aimPointY[k]), R, 0, k == 0 ? ColourYellow : ColourRed});
+    aimMarks.push_back(Mark{Mark::Kind::Line, static_cast<float>(state.geometry.pocketX[aim.pocketIndex]),
+                            static_cast<float>(state.geometry.pocketY[aim.pocketIndex]),
+                            static_cast<float>(aim.aimPointX[aim.pocketIndex]),
+                            static_cast<float>(aim.aimPointY[aim.pocketIndex]), ColourCyan});
     const auto marks = [&] {
         platform.clearOverlay();
-        platform.overlayCircle(static_cast<float>(aim.targetX), static_cast<float>(aim.targetY), R, ColourRed);
-        for (int k = 0; k <= 6; ++k)
-            platform.overlayCircle(aim.aimPointX[k], aim.aimPointY[k], R, k == 0 ? ColourYellow : ColourRed);
-        platform.overlayLine(state.geometry.pocketX[aim.pocketIndex], state.geometry.pocketY[aim.pocketIndex],
-                             aim.aimPointX[aim.pocketIndex], aim.aimPointY[aim.pocketIndex], ColourCyan);
+        platform.overlayMarks(aimMarks);
     };
     const auto draw = [&] {
         marks();

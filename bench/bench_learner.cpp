@@ -200,7 +200,7 @@ void BM_LearningStep(benchmark::State& state) {
     SharedState shared;
     Pictures pictures;
     Context ctx{shared, desk, ui, pictures};
-    shared.currentKind = kind;
+    setKindAndScale(shared, kind, shared.scalePercent);
     shared.kindRecognised = true;
     shared.gameWindow = GameWindow{1, 0, 0, static_cast<int16_t>(kindFacts(kind).width),
                                    static_cast<int16_t>(kindFacts(kind).height)};

@@ -42,8 +42,7 @@ public:
         return true;
     }
     void clearOverlay() override {}
-    void overlayCircle(float, float, float, uint32_t) override {}
-    void overlayLine(float, float, float, float, uint32_t) override {}
+    void overlayMarks(const std::vector<Mark>&) override {}
     void showOverlay() override {}
     bool yield() override { return false; }
     Point lastCursor;
@@ -149,7 +148,7 @@ struct Scene {
 
     Scene(TableKind kind, const Image& reference, const Image& capture) {
         for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = KindRadius[k];
-        state.currentKind = kind;
+        setKindAndScale(state, kind, state.scalePercent);
         state.gameWindow = GameWindow{1, 0, 0, static_cast<int16_t>(reference.width),
                                       static_cast<int16_t>(reference.height)};
         state.captureWidth = static_cast<int16_t>(capture.width);

@@ -224,7 +224,7 @@ int wmain(int argc, wchar_t** argv) {
         FakeMainWindow ui;
         Pictures pictures;
         Context ctx{shared, platform, ui, pictures};
-        shared.currentKind = kind;
+        setKindAndScale(shared, kind, shared.scalePercent);
         shared.kindRecognised = true;
         shared.gameWindow = GameWindow{1, 0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h)};
         pictures.reference[kind] = renderEmptyTable(kind);

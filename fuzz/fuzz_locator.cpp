@@ -339,8 +339,7 @@ struct Rig {
     // onto the screen row by row.
     Rig(const Scene& s, const Painted& painted, int16_t left, int16_t top) : desk(s.background) {
         for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = BallRadii[k];
-        state.currentKind = static_cast<TableKind>(s.kind);
-        state.scalePercent = s.percent;
+        setKindAndScale(state, static_cast<TableKind>(s.kind), s.percent);
         state.gameWindow = GameWindow{7, left, top, s.captureW, s.captureH};
         state.captureWidth = s.captureW;
         state.captureHeight = s.captureH;
@@ -407,7 +406,8 @@ Outcome locateAndCheck(Rig& rig, const Scene& s, const std::vector<uint8_t>* act
             rig.ui.trigger = a % 3;  // the user clicked another trigger mode
             mutated = true;
         } else if (a >= 245) {
-            state.currentKind = static_cast<TableKind>(a % 5);  // a tracking tick saw another layout
+            // A tracking tick saw another layout.
+            setKindAndScale(state, static_cast<TableKind>(a % 5), state.scalePercent);
             mutated = true;
         }
     };

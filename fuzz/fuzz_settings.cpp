@@ -204,7 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Rig advice;
         putStored(advice.desk, "dpiTip", dpiTip);
         advice.desk.storeWritable = writable;
-        advice.state.scalePercent = percent;
+        setKindAndScale(advice.state, advice.state.currentKind, percent);
         advice.state.kindRecognised = recognised;
         advice.state.scaleAdviceGiven = adviceGiven;
         adviseOnScale(advice.ctx);

@@ -6,10 +6,17 @@
 #include <cstdint>
 #include <string>
 
-#include "model/state.h"
 #include "platform/box.h"
 
 namespace velmora {
+
+enum TableKind : uint8_t {
+    KindNone = 0,
+    SnookerOriginal = 1,
+    SnookerEnlarged = 2,
+    PoolOriginal = 3,
+    PoolEnlarged = 4,
+};
 
 constexpr int FirstKind = SnookerOriginal;
 constexpr int LastKind = PoolEnlarged;

@@ -4,18 +4,10 @@
 #include <cstdint>
 
 #include "model/aim_input.h"
-
+#include "model/kinds.h"
 #include "platform/platform.h"
 
 namespace velmora {
-
-enum TableKind : uint8_t {
-    KindNone = 0,
-    SnookerOriginal = 1,
-    SnookerEnlarged = 2,
-    PoolOriginal = 3,
-    PoolEnlarged = 4,
-};
 
 enum TriggerMode : int {
     TriggerAutomatic = 0,
@@ -151,6 +143,8 @@ struct DeferredReads {
 struct SharedState {
     GameWindow gameWindow;
     bool windowMatched = false;
+    // The layout the game shows. It, scalePercent and the facts held with them
+    // below are written by setKindAndScale alone.
     TableKind currentKind = KindNone;
     // Whether the last tracking tick recognised currentKind from the probe
     // pixels (not from Combo1, not left over from an earlier tick).
@@ -160,6 +154,12 @@ struct SharedState {
     // that found the window decided it (model/kinds.h): the pocket table, the
     // ball radius and the pictures follow it. 0 until then, the game's own size.
     int16_t scalePercent = 0;
+    // currentKind at scalePercent: its facts, and the ball radius of the
+    // pocket table start-up made (geometry.ballRadius) at the scale, where the
+    // locate's scans start. Taken as they stand by every aim's snapshot
+    // (rules/aim/aim_view.h) instead of worked out anew.
+    KindAtScale kindAtScale = kindFactsAt(KindNone, 0);
+    float kindRadius = 0.0f;
     // The window and rectangle the scale was last asked of the system for, and
     // the tracking ticks since: while the window keeps its place and size, its
     // DPI is asked again only every ScaleRecheckTicks ticks (rules/tracking).
@@ -196,5 +196,9 @@ struct SharedState {
     bool mouseHookHeld = false;
     Refusals refusals;
 };
+
+// The one way to change the layout or the display scale: sets currentKind and
+// scalePercent, and the kind's facts at the scale beside them.
+void setKindAndScale(SharedState& s, TableKind kind, int percent);
 
 }  // namespace velmora

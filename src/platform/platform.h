@@ -19,6 +19,17 @@ struct Point {
     bool operator==(const Point& o) const { return x == o.x && y == o.y; }
 };
 
+// One guide mark on the overlay, window-relative: a circle (x, y, radius) or a
+// line from (x1, y1) to (x2, y2), in 0x00BBGGRR.
+struct Mark {
+    enum class Kind : uint8_t { Circle, Line } kind = Kind::Circle;
+    float a = 0, b = 0, c = 0, d = 0;
+    uint32_t colour = 0;
+    bool operator==(const Mark& o) const {
+        return kind == o.kind && a == o.a && b == o.b && c == o.c && d == o.d && colour == o.colour;
+    }
+};
+
 using WindowHandle = uintptr_t;
 
 // How a window takes the display's DPI, as the system reports it.
@@ -152,8 +163,10 @@ public:
     // Overlay window: window-relative pixels.
     virtual void createOverlay() = 0;
     virtual void clearOverlay() = 0;
-    virtual void overlayCircle(float x, float y, float radius, uint32_t colour) = 0;
-    virtual void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) = 0;
+    // Draws the marks, in order, over what the overlay shows: a circle as a
+    // one-pixel outline, a line without its last point (lines end on aim
+    // points, where the cursor is put).
+    virtual void overlayMarks(const std::vector<Mark>& marks) = 0;
     virtual void showOverlay() = 0;
     virtual void placeOverlay(int left, int top, int width, int height) = 0;
     // How many times what the overlay shows, or where, has been changed: every

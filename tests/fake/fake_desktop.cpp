@@ -375,6 +375,15 @@ void FakeDesktop::drawOnSurface(int x, int y, uint32_t colour) {
     }
 }
 
+void FakeDesktop::overlayMarks(const std::vector<Mark>& marks) {
+    for (const Mark& m : marks) {
+        if (m.kind == Mark::Kind::Circle)
+            overlayCircle(m.a, m.b, m.c, m.colour);
+        else
+            overlayLine(m.a, m.b, m.c, m.d, m.colour);
+    }
+}
+
 void FakeDesktop::overlayCircle(float x, float y, float radius, uint32_t colour) {
     endTakeOff();
     ++overlayChangeCount;

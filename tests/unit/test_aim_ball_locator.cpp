@@ -370,7 +370,7 @@ TEST(AimBallLocator, WindowMovedOrKindChangedDuringAYieldDoesNotShiftTheComparis
             if (moved) return;
             moved = true;
             f.state.gameWindow.left = static_cast<int16_t>(f.state.gameWindow.left + 7);
-            f.state.currentKind = KindNone;
+            setKindAndScale(f.state, KindNone, f.state.scalePercent);
         };
         const Point got = f.locate(300, 200);
         EXPECT_TRUE(moved);

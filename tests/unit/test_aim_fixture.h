@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/colours.h"
 #include "rules/aim/aim_view.h"
 #include "rules/aim/overlay.h"
 #include "rules/aim/shot_solver.h"
@@ -48,7 +49,7 @@ struct AimFixture {
 
     void setKind(TableKind kind, int left, int top) {
         for (int k = 0; k < 5; ++k) state.geometry.ballRadius[k] = KindRadius[k];
-        state.currentKind = kind;
+        setKindAndScale(state, kind, state.scalePercent);
         const int w = KindWidth[kind], h = KindHeight[kind];
         state.gameWindow = GameWindow{4242, static_cast<int16_t>(left), static_cast<int16_t>(top),
                                       static_cast<int16_t>(w), static_cast<int16_t>(h)};

@@ -166,7 +166,7 @@ TEST_P(LearningConditions, CapturesOnlyTheRecognisedTableAtRest) {
     Rig r;
     r.start();
     // As if an earlier tick had recognised the kind, with nothing learned yet.
-    r.state().currentKind = Kind;
+    setKindAndScale(r.state(), Kind, r.state().scalePercent);
 
     c.arrange(r);
     r.newMoment();
@@ -566,7 +566,7 @@ TEST(Learning, ASavedFileThatDoesNotLoadIsKeptAsideToldAndReplaced) {
         EXPECT_TRUE(r.desk.messages.empty());
         // Kept aside, and the line says so until a new model is saved.
         EXPECT_EQ(r.desk.userFiles[std::string(File) + ".refused"], bytes);
-        r.state().currentKind = Kind;
+        setKindAndScale(r.state(), Kind, r.state().scalePercent);
         EXPECT_EQ(learningStatusText(r.ctx()), "球台图片：内置，保存的学习结果无法使用，重新学习");
 
         ASSERT_GT(r.learnUntilLearned(), 0);
@@ -886,7 +886,7 @@ TEST(Learning, ForgetLeavesASuppliedPictureAndOtherKindsAlone) {
     EXPECT_EQ(r.desk.userFiles.count("learned-table1.bin"), 1u);
 
     // With no kind there is nothing to forget.
-    r.state().currentKind = KindNone;
+    setKindAndScale(r.state(), KindNone, r.state().scalePercent);
     forgetLearnedTable(r.ctx());
     EXPECT_EQ(r.desk.userFiles.count("learned-table1.bin"), 1u);
     EXPECT_EQ(r.ui.learningStatusText, "球台图片：未识别");

@@ -137,7 +137,7 @@ TEST(AimShotSolver, AimActionDoesNothingWithoutABallKindOrGame) {
     struct Case { const char* name; void (*setup)(Solver&); int captures; };
     const Case cases[] = {
         {"no ball", [](Solver&) {}, 1},
-        {"no kind", [](Solver& f) { f.state.currentKind = KindNone; }, 0},
+        {"no kind", [](Solver& f) { setKindAndScale(f.state, KindNone, f.state.scalePercent); }, 0},
         {"game gone", [](Solver& f) { f.state.gameWindow.processId = 0; }, 0},
     };
     for (const Case& c : cases) {

@@ -204,9 +204,9 @@ TEST(SuppliedPictures, StartUpTakesAPngAndTheStatusLineNamesIt) {
     ASSERT_EQ(desk.messages.size(), 1u);
     EXPECT_EQ(desk.messages[0].text, "table2.bmp 和 table2.png 都在程序旁边，使用 table2.bmp。");
 
-    app.state().currentKind = SnookerOriginal;
+    setKindAndScale(app.state(), SnookerOriginal, app.state().scalePercent);
     EXPECT_EQ(learningStatusText(app.context()), "球台图片：玩家提供（table1.png）");
-    app.state().currentKind = SnookerEnlarged;
+    setKindAndScale(app.state(), SnookerEnlarged, app.state().scalePercent);
     EXPECT_EQ(learningStatusText(app.context()), "球台图片：玩家提供（table2.bmp）");
 }
 

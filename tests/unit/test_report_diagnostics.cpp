@@ -128,7 +128,7 @@ TEST(Diagnostics, ARefusedWriteIsToldAndLeavesNoReport) {
 TEST(Diagnostics, WithoutAGameWindowOnlyTheTextIsWritten) {
     AimFixture f;
     f.state.gameWindow = GameWindow{};
-    f.state.currentKind = KindNone;
+    setKindAndScale(f.state, KindNone, f.state.scalePercent);
     const auto files = diagnosticsFiles(f.ctx);
     ASSERT_EQ(files.size(), 1u);
     const std::string t = textOf(files[0]);

@@ -42,7 +42,7 @@ TEST(TrackingTick, GameNotRunning) {
     r.state.gameWindow = GameWindow{99, 10, 20, 800, 600};  // the last known window
     r.desk.setTimer(TimerId::Tzd, true);
     r.desk.addWindow(GamePid, "some other window", rectOf(0, 0, 800, 600));
-    r.state.currentKind = PoolOriginal;
+    setKindAndScale(r.state, PoolOriginal, r.state.scalePercent);
 
     trackingTick(r.ctx);
 
@@ -61,7 +61,7 @@ TEST(TrackingTick, GameMinimised) {
     r.desk.setTimer(TimerId::Tzd, true);
     r.desk.addWindow(GamePid, text::GameTitle, Box{-32000, -32000, -31840, -31973});
     r.desk.windows[0].minimised = true;
-    r.state.currentKind = PoolOriginal;
+    setKindAndScale(r.state, PoolOriginal, r.state.scalePercent);
     r.state.geometry.pocketX[1] = 56;
 
     trackingTick(r.ctx);

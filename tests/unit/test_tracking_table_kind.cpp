@@ -64,7 +64,7 @@ TEST_P(ClassifyTable, DecidesByTheProbeColours) {
     r.probes(c.kindColour, c.confirm, c.titleBar);
     r.ui.combo = c.combo;
     r.ui.statusText = PriorStatus;
-    r.state.currentKind = KindNone;
+    setKindAndScale(r.state, KindNone, r.state.scalePercent);
     for (int slot = 0; slot <= 6; ++slot) r.state.geometry.pocketX[slot] = r.state.geometry.pocketY[slot] = PriorPocket;
 
     trackingTick(r.ctx);

@@ -117,10 +117,13 @@ int differing(const Image& a, const Image& b) {
 
 // Guide marks like an aim's: rings at ball size, a shot line, bank lines.
 void drawMarks(Platform& p, int shift) {
-    for (int k = 0; k < 8; ++k) p.overlayCircle(60.0f + 60 * k + shift, 80.0f + 20 * k, 10.2f + k, 0x0000FF);
-    p.overlayLine(10, 10.0f + shift, 590, 290, 0xFFFF00);
-    p.overlayLine(300, 5, 320.0f + shift, 295, 0x00FFFF);
-    p.overlayCircle(300, 150, 16, 0xFF00FF);
+    std::vector<Mark> marks;
+    for (int k = 0; k < 8; ++k)
+        marks.push_back(Mark{Mark::Kind::Circle, 60.0f + 60 * k + shift, 80.0f + 20 * k, 10.2f + k, 0, 0x0000FF});
+    marks.push_back(Mark{Mark::Kind::Line, 10, 10.0f + shift, 590, 290, 0xFFFF00});
+    marks.push_back(Mark{Mark::Kind::Line, 300, 5, 320.0f + shift, 295, 0x00FFFF});
+    marks.push_back(Mark{Mark::Kind::Circle, 300, 150, 16, 0, 0xFF00FF});
+    p.overlayMarks(marks);
 }
 
 struct Results {
@@ -312,8 +315,8 @@ int wmain(int argc, wchar_t** argv) {
 
     // The surface: 1-pixel rings on whole pixels, lines without their last point.
     platform.clearOverlay();
-    platform.overlayCircle(50, 50, 10, 0x0000FF);
-    platform.overlayLine(100, 20, 110, 20, 0xFFFF00);
+    platform.overlayMarks(
+        {Mark{Mark::Kind::Circle, 50, 50, 10, 0, 0x0000FF}, Mark{Mark::Kind::Line, 100, 20, 110, 20, 0xFFFF00}});
     OverlayWindow& o = platform.overlay();
     const bool ring = o.surfacePixel(60, 50) == 0x0000FF && o.surfacePixel(40, 50) == 0x0000FF &&
                       o.surfacePixel(50, 40) == 0x0000FF && o.surfacePixel(50, 60) == 0x0000FF &&

@@ -379,13 +379,16 @@ void Win32Platform::clearOverlay() {
     overlay_.clear();
     ++overlayChanges_;
 }
-void Win32Platform::overlayCircle(float x, float y, float radius, uint32_t colour) {
-    overlay_.circle(x, y, radius, colour);
-    ++overlayChanges_;
-}
-void Win32Platform::overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) {
-    overlay_.line(x1, y1, x2, y2, colour);
-    ++overlayChanges_;
+void Win32Platform::overlayMarks(const std::vector<Mark>& marks) {
+    // Drawn on the surface one by one; the window is painted once for them
+    // all, when the message loop next runs.
+    for (const Mark& m : marks) {
+        if (m.kind == Mark::Kind::Circle)
+            overlay_.circle(m.a, m.b, m.c, m.colour);
+        else
+            overlay_.line(m.a, m.b, m.c, m.d, m.colour);
+        ++overlayChanges_;
+    }
 }
 void Win32Platform::showOverlay() {
     overlay_.show();

@@ -84,8 +84,7 @@ public:
     void setTimer(TimerId id, bool enabled) override;
     void createOverlay() override;
     void clearOverlay() override;
-    void overlayCircle(float x, float y, float radius, uint32_t colour) override;
-    void overlayLine(float x1, float y1, float x2, float y2, uint32_t colour) override;
+    void overlayMarks(const std::vector<Mark>& marks) override;
     void showOverlay() override;
     void placeOverlay(int left, int top, int width, int height) override;
     uint64_t overlayChanges() const override;

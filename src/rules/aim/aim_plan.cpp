@@ -336,10 +336,6 @@ Found foundShot(const ShotInput& in, const Pots& pots, int slot) {
 
 }  // namespace
 
-bool operator==(const Mark& a, const Mark& b) {
-    return a.kind == b.kind && a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.colour == b.colour;
-}
-
 Rails railsOf(const ShotInput& in) {
     // The cloth's first and last pixels, inside the corner pockets; the noses
     // lie between the last cushion pixel and the first cloth pixel.

@@ -1,8 +1,9 @@
 // An aim as a value: from a snapshot of the table (model/aim_input.h) to the
 // pocket chosen, every aim point, where the cursor goes and the guide marks,
 // with no desktop, no settings panel and no shared state. The aim's handlers
-// (shot_solver.h) take the snapshot, plan, then draw the plan's marks and put
-// the cursor where it says; the worked cases are tables over these functions.
+// (shot_solver.h) take the snapshot, plan, then put the cursor where it says
+// and draw its marks (platform.h's Mark); the worked cases are tables over
+// these functions.
 //
 // Every pot is judged once per plan, against the balls of the last scan.
 #pragma once
@@ -15,15 +16,6 @@
 #include "platform/platform.h"
 
 namespace velmora {
-
-// One guide mark, window-relative: a circle (x, y, radius) or a line from
-// (x1, y1) to (x2, y2), in 0x00BBGGRR.
-struct Mark {
-    enum class Kind : uint8_t { Circle, Line } kind = Kind::Circle;
-    float a = 0, b = 0, c = 0, d = 0;
-    uint32_t colour = 0;
-};
-bool operator==(const Mark& a, const Mark& b);
 
 // The rails of the shot's pocket grid, for its ball radius.
 Rails railsOf(const ShotInput& in);

@@ -29,13 +29,12 @@ AimSnapshot factsOf(const SharedState& state) {
     aim.window = Point{state.gameWindow.left, state.gameWindow.top};
     aim.captureArea = Box{0, 0, state.captureWidth, state.captureHeight};
     // The ball's size and the scan limits at the display scale the pictures and
-    // the pocket table are taken at; the very values of the game's own size at 100 %.
-    const int percent = state.scalePercent;
-    const KindAtScale at = kindFactsAt(aim.kind, percent);
+    // the pocket table are taken at, as the state holds them with the kind.
+    const KindAtScale& at = state.kindAtScale;
     aim.facts = at.facts;
     aim.outwardCeiling = at.outwardCeiling;
     aim.radiusCeiling = at.radiusCeiling;
-    aim.kindRadius = isTableKind(aim.kind) ? scaledLength(state.geometry.ballRadius[aim.kind], percent) : 0.0f;
+    aim.kindRadius = state.kindRadius;
     return aim;
 }
 

@@ -97,8 +97,7 @@ ShotInput shotInputOf(const SharedState& s, int clothInset, const AimSettings& s
 }
 
 ShotInput shotInputOf(const Context& ctx, const AimSettings& settings) {
-    const SharedState& s = ctx.state;
-    return shotInputOf(s, kindFactsAt(s.currentKind, s.scalePercent).facts.clothInset, settings);
+    return shotInputOf(ctx.state, ctx.state.kindAtScale.facts.clothInset, settings);
 }
 
 TickInput tickInputOf(const Context& ctx, const AimSettings& settings, Point cursor) {
@@ -251,7 +250,7 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
     state.aimLog.add(record);
 
     platform.clearOverlay();
-    drawMarks(platform, plan.marks);
+    platform.overlayMarks(plan.marks);
     if (plan.show) platform.showOverlay();
     return true;
 }
@@ -332,7 +331,7 @@ void aimTrackingTick(Context& ctx) {
         const AimPlan plan = near ? planAim(input.shot) : AimPlan{};
         if (near && plan.shot == aim.shot) {
             if (plan.placeCursor && !(plan.cursor == cursor)) putCursor(ctx, plan.cursor);
-            drawMarks(platform, plan.marks);
+            platform.overlayMarks(plan.marks);
             if (!plan.placeCursor || plan.cursor == cursor) {
                 memo.input = input;
                 memo.overlayChanges = platform.overlayChanges();
@@ -350,7 +349,7 @@ void aimTrackingTick(Context& ctx) {
         aim.pocketIndex = plan.slot;
         for (int i = 0; i < plan.cursorPlacements; ++i) putCursor(ctx, plan.cursor);
         saveAimPoint(ctx);
-        drawMarks(platform, plan.marks);
+        platform.overlayMarks(plan.marks);
         aim.aimActive = true;
         // A follow step that changed nothing, and left the cursor where it was, is
         // remembered: the next tick that finds everything so does the same.

@@ -1,7 +1,8 @@
 // The aim's handlers: an aim at the ball under the cursor, the half-second
 // aim-tracking tick that follows the cursor, switches pockets and ends the
 // aim, and the cursor placement. Each takes its snapshot once (aim_plan.h),
-// plans, then draws the plan's marks and puts the cursor where it says.
+// plans, then puts the cursor where the plan says and hands its marks to the
+// overlay (Platform::overlayMarks).
 #pragma once
 #include "geometry/table_shots.h"
 #include "model/aim_input.h"

@@ -55,7 +55,7 @@ void followScale(Context& ctx, WindowHandle followed) {
     const int16_t rect[4] = {gw.left, gw.top, gw.width, gw.height};
     const bool same = s.scaleWindow == followed && std::equal(rect, rect + 4, s.scaleRect);
     if (same && ++s.scaleTicks < ScaleRecheckTicks) return;
-    s.scalePercent = static_cast<int16_t>(decideScale(ctx.platform.windowDpi(followed), gw.width));
+    setKindAndScale(s, s.currentKind, decideScale(ctx.platform.windowDpi(followed), gw.width));
     s.scaleWindow = followed;
     std::copy(rect, rect + 4, s.scaleRect);
     s.scaleTicks = 0;

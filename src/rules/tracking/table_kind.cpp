@@ -20,14 +20,13 @@ constexpr uint32_t ColourIgnored[] = {0x1F1716, 0x415D92, 0x425C94};
 // shifted by the origin as it stands now.
 void recognise(Context& ctx, TableKind kind) {
     SharedState& s = ctx.state;
-    const KindAtScale at = kindFactsAt(kind, s.scalePercent);
-    s.currentKind = kind;
+    setKindAndScale(s, kind, s.scalePercent);
     s.kindRecognised = true;
-    ctx.ui.setStatus(at.status);
+    ctx.ui.setStatus(s.kindAtScale.status);
     TableGeometry& g = s.geometry;
     // Pocket sums are 16-bit; an origin shifted thousands of fine-tune steps
     // away clamps at the edge of the range instead of wrapping to the other side.
-    const KindFacts& facts = at.facts;
+    const KindFacts& facts = s.kindAtScale.facts;
     for (int slot = 1; slot <= 6; ++slot) {
         g.pocketX[slot] = saturate16(int32_t{g.originX} + facts.pocketX[slot]);
         g.pocketY[slot] = saturate16(int32_t{g.originY} + facts.pocketY[slot]);
@@ -97,7 +96,8 @@ void classifyTable(Context& ctx) {
     // Only the four entries map to a kind; anything else (no selection, or an
     // index the list does not have) means no kind, so nothing indexes the
     // per-kind tables out of range.
-    ctx.state.currentKind = selection >= 0 && selection <= 3 ? static_cast<TableKind>(selection + 1) : KindNone;
+    setKindAndScale(ctx.state, selection >= 0 && selection <= 3 ? static_cast<TableKind>(selection + 1) : KindNone,
+                    ctx.state.scalePercent);
 }
 
 void layoutOverlay(Context& ctx) {
