@@ -479,8 +479,12 @@ TEST(OverlayCopies, MarksGoOffOverTheLoopsTurnsAndComeBack) {
 // An aim whose copy is refused changes nothing until the marks are off: no
 // cursor move, no record, the aim state as it was; then it lands where an aim
 // with nothing in the way lands. The shot's release drops an aim that waits.
+// What comes between an aim refused for our marks and their going off.
+enum class Meanwhile { Nothing, Shot, TickAwayFromTheLastTarget };
+
 TEST(OverlayCopies, AnAimWaitingForTheMarksChangesNothingUntilTheyAreOff) {
-    for (const bool shotFirst : {false, true}) {
+    for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::Shot, Meanwhile::TickAwayFromTheLastTarget}) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
         FakeDesktop desk(1000, 700, 0x202020);
         desk.overlayLeftOutOfCopies = false;
         desk.overlayPaintsLag = true;
@@ -488,10 +492,15 @@ TEST(OverlayCopies, AnAimWaitingForTheMarksChangesNothingUntilTheyAreOff) {
         ui.trigger = TriggerHotkey;
         desk.addWindow(GamePid, text::GameTitle, Box{L, T, L + 800, T + 600});
         desk.paint(renderEmptyTable(Kind), L, T);
+        // The second ball lies beyond three radii of the first, under the
+        // first aim's ghost-ball rings.
         const Point ball{300, 200};
-        for (int j = -13; j <= 13; ++j)
-            for (int i = -13; i <= 13; ++i)
-                if (i * i + j * j <= Radius * Radius) desk.screen.set(L + ball.x + i, T + ball.y + j, 0xF0F0F0);
+        const Point other{346, 200};
+        const bool elsewhere = meanwhile == Meanwhile::TickAwayFromTheLastTarget;
+        for (const Point c : {ball, other})
+            for (int j = -13; j <= 13; ++j)
+                for (int i = -13; i <= 13; ++i)
+                    if (i * i + j * j <= Radius * Radius) desk.screen.set(L + c.x + i, T + c.y + j, 0xF0F0F0);
         App app(desk, ui);
         ASSERT_TRUE(app.loadMainWindow());
         for (int k = 1; k <= 4; ++k) app.pictures().reference[k] = renderEmptyTable(static_cast<TableKind>(k));
@@ -503,27 +512,45 @@ TEST(OverlayCopies, AnAimWaitingForTheMarksChangesNothingUntilTheyAreOff) {
         const std::vector<Point> firstMoves = desk.cursorMoves;
         const int logged = app.state().aimLog.count;
 
-        // Again, under the first aim's marks, with nothing kept beneath them.
+        // Again, under the first aim's marks, with nothing kept beneath them:
+        // at the same ball, or at the other one.
+        const Point second = elsewhere ? other : ball;
+        desk.cursor = Point{L + second.x + 2, T + second.y};
         app.onHotkey(1);
         ASSERT_EQ(app.state().deferred.aim, DeferredReads::Aim::Hotkey);
         EXPECT_EQ(desk.cursorMoves, firstMoves);
         EXPECT_EQ(app.state().aimLog.count, logged);
         desk.settle();
         desk.settle();
-        if (shotFirst) {
+        if (meanwhile == Meanwhile::Shot) {
             app.onMouseEvent(MouseLeftUp, desk.cursor);
             EXPECT_EQ(app.state().deferred.aim, DeferredReads::Aim::None);
         }
+        if (elsewhere) {
+            // The tracking tick finds the cursor away from the first aim's
+            // target and ends that aim; the one asked since still waits.
+            app.onTimer(TimerId::Tzd);
+            EXPECT_FALSE(app.state().aim.aimActive);
+            EXPECT_EQ(app.state().deferred.aim, DeferredReads::Aim::Hotkey);
+            desk.settle();
+        }
         ASSERT_EQ(desk.takeMarksOffEvents(), 1);
         app.onMarksOff();
-        if (shotFirst) {
+        if (meanwhile == Meanwhile::Shot) {
             EXPECT_EQ(desk.cursorMoves, firstMoves) << "no aim after the shot";
             EXPECT_FALSE(app.state().aim.aimActive);
-        } else {
-            EXPECT_EQ(app.state().aimLog.count, logged + 1);
-            ASSERT_GT(desk.cursorMoves.size(), firstMoves.size());
+            continue;
+        }
+        EXPECT_EQ(app.state().aimLog.count, logged + 1);
+        ASSERT_GT(desk.cursorMoves.size(), firstMoves.size());
+        EXPECT_EQ(app.state().deferred.aim, DeferredReads::Aim::None);
+        EXPECT_TRUE(app.state().aim.aimActive);
+        if (!elsewhere) {
             EXPECT_EQ(desk.cursorMoves.back(), firstMoves.back()) << "the same aim point";
-            EXPECT_EQ(app.state().deferred.aim, DeferredReads::Aim::None);
+        } else {
+            EXPECT_FALSE(desk.cursorMoves.back() == firstMoves.back());
+            EXPECT_EQ(app.state().aim.targetX, other.x) << "the aim is the other ball's";
+            EXPECT_EQ(app.state().aim.targetY, other.y);
         }
     }
 }

@@ -255,7 +255,7 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
     return true;
 }
 
-void resetAim(Context& ctx) {
+void endAim(Context& ctx) {
     AimState& aim = ctx.state.aim;
     TableGeometry& g = ctx.state.geometry;
     aim.bankShotMode = false;
@@ -265,6 +265,10 @@ void resetAim(Context& ctx) {
     g.pocketY[0] = aim.savedAimY;
     ctx.platform.clearOverlay();
     aim.aimActive = false;
+}
+
+void resetAim(Context& ctx) {
+    endAim(ctx);
     // An aim waiting for our marks to go off would come after the shot.
     ctx.state.deferred.aim = DeferredReads::Aim::None;
 }
@@ -365,8 +369,10 @@ void aimTrackingTick(Context& ctx) {
     }
 
     // The cursor has left the ball: the aim ends, and with it the fine-tune
-    // offset and the shift of the pocket grid.
-    resetAim(ctx);
+    // offset and the shift of the pocket grid. An aim asked since, waiting for
+    // our marks to go off (at the ball the cursor is on now), is a new aim and
+    // still runs.
+    endAim(ctx);
     aim.aimNudgeX = 0;
     aim.aimNudgeY = 0;
     g.originX = 0;

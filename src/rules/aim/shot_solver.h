@@ -34,6 +34,11 @@ bool aimAtCursor(Context& ctx, const AimSettings& settings, GamePresence presenc
 // The aim action as an event of its own: the settings read now, the game
 // window looked for, the cursor read.
 void aimAtCursor(Context& ctx);
+// The aim ends: its marks go, the bank-shot mode ends, its point becomes the
+// previous-aim slot.
+void endAim(Context& ctx);
+// The shot or F4: the aim ends, and an aim still waiting for our marks to go
+// off is dropped with it.
 void resetAim(Context& ctx);
 // Does nothing once the game window has closed.
 void placeCursorOnAim(Context& ctx);
