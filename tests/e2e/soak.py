@@ -237,13 +237,18 @@ class Soak:
         if len(self.failures) >= 10:
             raise Failure("too many failures")
 
-    def move(self, p):
+    def move(self, p, aim=None):
         """Puts the pointer on p and makes sure it stays: a tick that read the
-        cursor just before may put it back once."""
+        cursor just before may put it back once. A pointer found on `aim`
+        instead is the aim the move itself triggered (the automatic mode's
+        tick may come within the few milliseconds before the look): moved
+        back onto the ball, the cursor would be followed to the aim point
+        nearest it, as a player's hand moving it there would be."""
         for attempt in range(20):
             self.x.move(*p)
             time.sleep(0.004)
-            if self.x.pointer() == p:
+            at = self.x.pointer()
+            if at == p or (aim is not None and at == aim):
                 if attempt:
                     self.counts["moves_redone"] += 1
                 return
@@ -314,9 +319,9 @@ class Soak:
     def aim_cycle(self, ball):
         offset = self.rng.choice([(3, -2), (-4, 3), (2, 5), (0, 0), (-6, -1), (5, 4)])
         start = (SIM_POS[0] + ball[0] + offset[0], SIM_POS[1] + ball[1] + offset[1])
-        self.move(start)
-        self.trigger(self.mode)
         expected = aim_point(ball)
+        self.move(start, aim=expected if self.mode == AUTOMATIC else None)
+        self.trigger(self.mode)
         timeout = LAND_TIMEOUT + (TICK if self.mode == AUTOMATIC else 0)
         at = self.wait_pointer(expected, timeout)
         self.counts["aims"] += 1
