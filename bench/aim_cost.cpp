@@ -41,8 +41,11 @@
 //                      scan reads too), before and after it, and of what
 //                      follows it the locate's yields and the cursor's move
 //   table copy, table scan   what that adds, alone: captureScreen of the
-//                      table picture's rectangle of the window; scanTable on
-//                      the copy the last aim left (it takes none of its own)
+//                      table picture's rectangle of the window, back to back
+//                      and with 30 ms of idling before each (as an aim in play
+//                      follows a wait for a message; under Wine it then costs
+//                      some 1.4 to 1.7 times as much); scanTable on the copy
+//                      the last aim left (it takes none of its own)
 //   sample rows        captureScreenRows of 8 and of 32 rows of the table, as
 //                      learning reads them: what showing that an older copy
 //                      still holds would cost
@@ -465,6 +468,11 @@ int wmain(int argc, wchar_t** argv) {
         platform.captureScreen(left, top, tablePicture.width, tablePicture.height, pictures.tableCapture);
     });
     rows.push_back(wholeCopy);
+    // An aim in play comes after the loop has waited for a message: the same
+    // copy with the process (and the X server under Wine) idle before it.
+    rows.push_back(timeIt("table copy, 30 ms idle before it", reps, [] { Sleep(30); }, [&] {
+        platform.captureScreen(left, top, tablePicture.width, tablePicture.height, pictures.tableCapture);
+    }));
     // The aims above left PicT a copy of the whole table, at this place: the
     // scan reads it and copies nothing.
     rows.push_back(timeIt("table scan (every ball found in that copy)", reps, [&] {

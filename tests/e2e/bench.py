@@ -151,6 +151,18 @@ def stop_process(proc, grace=3.0):
             proc.wait()
 
 
+# The heap of Wine's Unix side (glibc's), where Xlib makes the image of every
+# screen copy: a copy of the whole table is a 1.5 MB reply, and a second buffer
+# as large is made for it. With glibc's own thresholds, whether the heap gives
+# those pages back to the system after each copy, and faults in and zeroes
+# them again at the next, depends on what else the process holds at the top
+# of its heap: in velmora.exe it did (three brk calls a copy), in aim-cost.exe
+# not, and the same copy took 1.8 ms in the one against 0.6 ms in the other.
+# Windows has no such step. Blocks below 4 MiB come from the heap, and it is
+# trimmed only past 16 MiB free at its top, in every Wine program of the bench.
+HEAP_TUNABLES = "glibc.malloc.mmap_threshold=4194304:glibc.malloc.trim_threshold=16777216"
+
+
 class WineSession:
     """The display, the window-state agent and a private, booted Wine prefix."""
 
@@ -188,6 +200,7 @@ class WineSession:
             "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
             "LC_ALL": "C.UTF-8",
         })
+        env["GLIBC_TUNABLES"] = ":".join(filter(None, [os.environ.get("GLIBC_TUNABLES"), HEAP_TUNABLES]))
         return env
 
     def boot(self):

@@ -42,6 +42,17 @@ failure.
 The pointer, the buttons and the keys go straight to the X server through
 XTest (libXtst, which xdotool uses too): a process per event would cost more
 than the aim it triggers. It is not collected by pytest (no test_ prefix).
+
+Wine's heap on the Unix side (glibc's, where Xlib receives each screen copy)
+runs with fixed thresholds, as for every Wine program of the bench
+(bench.HEAP_TUNABLES). With glibc's own, velmora.exe's heap gave back the pages
+of every whole-table copy's 1.5 MB image once the copy was done and faulted
+them in again at the next: the capture per whole-table aim in the timing report
+took 2.2-2.6 ms instead of 1.0-1.4 ms (its BitBlt 1.8 ms instead of 0.64),
+against 0.6-0.7 ms in aim-cost.exe, whose heap happened to keep the pages. A
+screen copy on Windows has no such step. What is left between the two benches
+is the idling before an aim in play (aim-cost's "table copy, 30 ms idle before
+it", about 1.0 ms).
 """
 import argparse
 import ctypes
