@@ -293,7 +293,7 @@ TEST(VisionSecondLook, TouchingBalls) {
 // The ghost ring drawn over the rim, the pointer on the ball's last pixels
 // facing it: the rays from there that run into the ring end in its cloth hole,
 // a pixel or so beyond the rim, and can draw a free fit of the outline off the
-// ball; the ball is still found, within a pixel of its alone centre.
+// ball; the ball is still found, at its alone centre.
 TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
     Tally tally;
     const Table t(SnookerEnlarged);
@@ -327,7 +327,9 @@ TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
                               std::max(std::abs(got.centre.x - lone.centre.x), std::abs(got.centre.y - lone.centre.y)));
                 }
         }
-    expectFoundWithinAPixel(tally);
+    // Each lands on the alone centre.
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.differ, 0) << tally.report();
 }
 
 // The cue stick's tip a few pixels from the ball.
