@@ -304,7 +304,8 @@ inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double
     }
 }
 
-// markAt's answer from the rays already cast from (px, py).
+// markAt's answer from the rays already cast from (px, py) (markAt below
+// writes the same test out).
 inline bool markFromRays(const RayEnd (&ends)[Rays], int px, int py, double rimRadius) {
     bool longRay = false;
     double narrowest = 1e300;
@@ -473,7 +474,19 @@ bool markAt(const Foreign& foreign, int px, int py, double rimRadius, int reach)
     if (!(rimRadius >= 2.0) || !foreign(px, py)) return false;
     RayEnd ends[Rays];
     castRays(foreign, px, py, std::min(reach, MaxSteps), ends);
-    return markFromRays(ends, px, py, rimRadius);
+    // The test of markFromRays, written out here: through it, the compiler
+    // lays out the locator's common path differently, a little dearer.
+    bool longRay = false;
+    double narrowest = 1e300;
+    for (int k = 0; k < Rays; ++k) longRay = longRay || !ends[k].ends;
+    for (int k = 0; k < Rays / 2; ++k) {
+        const RayEnd& a = ends[k];
+        const RayEnd& b = ends[k + Rays / 2];
+        if (!a.ends || !b.ends) continue;
+        const double chord = std::hypot(a.ex - px, a.ey - py) + std::hypot(b.ex - px, b.ey - py);
+        narrowest = std::min(narrowest, chord);
+    }
+    return narrowest < 0.45 * rimRadius || (longRay && narrowest < 1.2 * rimRadius);
 }
 
 }  // namespace velmora
