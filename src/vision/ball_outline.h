@@ -304,6 +304,22 @@ inline void refine(const Ends& ends, double& cx, double& cy, double& rho, double
     }
 }
 
+// markAt's answer from the rays already cast from (px, py) (markAt below
+// writes the same test out).
+inline bool markFromRays(const RayEnd (&ends)[Rays], int px, int py, double rimRadius) {
+    bool longRay = false;
+    double narrowest = 1e300;
+    for (int k = 0; k < Rays; ++k) longRay = longRay || !ends[k].ends;
+    for (int k = 0; k < Rays / 2; ++k) {
+        const RayEnd& a = ends[k];
+        const RayEnd& b = ends[k + Rays / 2];
+        if (!a.ends || !b.ends) continue;
+        const double chord = std::hypot(a.ex - px, a.ey - py) + std::hypot(b.ex - px, b.ey - py);
+        narrowest = std::min(narrowest, chord);
+    }
+    return narrowest < 0.45 * rimRadius || (longRay && narrowest < 1.2 * rimRadius);
+}
+
 }  // namespace outline_detail
 
 // The ball holding the pointed pixel (px, py), of rim radius about `rimRadius`
@@ -383,14 +399,25 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
         if (d2 < pickDist) pickDist = d2, pick = c;
     }
     double cx = cands[static_cast<size_t>(pick)].x, cy = cands[static_cast<size_t>(pick)].y, r = rho;
-    refine(ended, cx, cy, r, 1.5, true);
-    refine(ended, cx, cy, r, 0.8, true);
-    if (!(r >= low - 1.5 && r <= high + 1.0)) {
+    auto refineHeld = [&] {
         cx = cands[static_cast<size_t>(pick)].x, cy = cands[static_cast<size_t>(pick)].y, r = rho;
         refine(ended, cx, cy, r, 1.5, false);
         refine(ended, cx, cy, r, 0.8, false);
+    };
+    refine(ended, cx, cy, r, 1.5, true);
+    refine(ended, cx, cy, r, 0.8, true);
+    const bool heldAlready = !(r >= low - 1.5 && r <= high + 1.0);
+    if (heldAlready) refineHeld();
+    Judged j = judge(ended, cx, cy, r, 1.25);
+    // Ray ends on a mark lying just beyond the rim (a ghost ring over it, its
+    // cloth hole a pixel out) can draw a free fit off the ball, so that it is
+    // judged none; the fit with the rim held at the ball's size is then tried,
+    // but not from a pixel of a mark (markAt below): held to a ball's size, a
+    // circle fits the cue stick where it is about as wide as a ball.
+    if (!j.ball() && !heldAlready && !markFromRays(ends, px, py, rho)) {
+        refineHeld();
+        j = judge(ended, cx, cy, r, 1.25);
     }
-    const Judged j = judge(ended, cx, cy, r, 1.25);
     if (!j.ball()) return out;
     // The ball holds the pointed pixel within its cut (below), or it is none;
     // so the rings below lie within 2 r + 3 of the pointed pixel.
@@ -447,6 +474,8 @@ bool markAt(const Foreign& foreign, int px, int py, double rimRadius, int reach)
     if (!(rimRadius >= 2.0) || !foreign(px, py)) return false;
     RayEnd ends[Rays];
     castRays(foreign, px, py, std::min(reach, MaxSteps), ends);
+    // The test of markFromRays, written out here: through it, the compiler
+    // lays out the locator's common path differently, a little dearer.
     bool longRay = false;
     double narrowest = 1e300;
     for (int k = 0; k < Rays; ++k) longRay = longRay || !ends[k].ends;

@@ -290,6 +290,48 @@ TEST(VisionSecondLook, TouchingBalls) {
     expectFoundWithinAPixel(tally);
 }
 
+// The ghost ring drawn over the rim, the pointer on the ball's last pixels
+// facing it: the rays from there that run into the ring end in its cloth hole,
+// a pixel or so beyond the rim, and can draw a free fit of the outline off the
+// ball; the ball is still found, at its alone centre.
+TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
+    Tally tally;
+    const Table t(SnookerEnlarged);
+    // Where the ball lies in its pixel and the side the ring touches: cases
+    // that found no ball from some of these pointers.
+    const struct {
+        double y;
+        int deg;
+    } placings[] = {{200.3, 180}, {200.6, 0}, {200.6, 180}};
+    for (bool automatic : {true, false})
+        for (const auto& placing : placings) {
+            const double X = 300.0, Y = placing.y, R = drawnRadius(t.kind, Painter::Shaded);
+            const int deg = placing.deg;
+            const double a = deg * Pi / 180;
+            Image alone = t.reference;
+            paintTestBall(alone, Painter::Shaded, X, Y, R, rgb(200, 30, 30));
+            Image img = alone;
+            paintRing(img, X + 2 * R * std::cos(a), Y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
+            for (int py = static_cast<int>(Y - R) - 1; py <= static_cast<int>(Y + R) + 1; ++py)
+                for (int px = static_cast<int>(X - R) - 1; px <= static_cast<int>(X + R) + 1; ++px) {
+                    const double d = std::hypot(px - X, py - Y);
+                    if (d < R - 1.5 || d > R || alone.pixelAt(px, py) == t.reference.pixelAt(px, py)) continue;
+                    const LocateResult lone = t.locate(alone, Point{px, py}, automatic);
+                    if (!lone.found) continue;
+                    const LocateResult got = t.locate(img, Point{px, py}, automatic);
+                    char buf[200];
+                    std::snprintf(buf, sizeof buf, "ring %d° kind %d ball %.1f,%.1f %s pointer %d,%d: alone %d,%d got %s %d,%d", deg,
+                                  t.kind, X, Y, automatic ? "automatic" : "hotkey", px, py, lone.centre.x, lone.centre.y,
+                                  got.found ? "found" : "none", got.centre.x, got.centre.y);
+                    tally.add(got.found && got.centre == lone.centre, buf, got.found,
+                              std::max(std::abs(got.centre.x - lone.centre.x), std::abs(got.centre.y - lone.centre.y)));
+                }
+        }
+    // Each lands on the alone centre.
+    EXPECT_GT(tally.cases, 0);
+    EXPECT_EQ(tally.differ, 0) << tally.report();
+}
+
 // The cue stick's tip a few pixels from the ball.
 TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     Tally tally;
