@@ -120,6 +120,21 @@ def run_wine(session, argv, display=None, timeout=60):
     return rc, out, err
 
 
+def run_inspector(session, args, display=None):
+    """Runs inspector.exe with `args` to its end. The inspector itself always
+    prints (its JSON, or its usage with 2); ending with 1 and nothing at all,
+    rarely, under load and while windows close, is Wine failing to run it: run
+    again, counted."""
+    argv = [exe("inspector.exe"), *args]
+    rc, out, err = run_wine(session, argv, display)
+    for _ in range(2):
+        if rc == 0 or (out + err).strip():
+            break
+        session.loader_failures.append(f"inspector.exe: ended with {rc}, printed nothing")
+        rc, out, err = run_wine(session, argv, display)
+    return rc, out, err
+
+
 class XDisplay:
     """An Xvfb server on a display number it picks itself."""
 
@@ -496,16 +511,8 @@ class Bench:
             failure = proc.relaunch_if_not_loaded()
             if failure:
                 self.session.loader_failures.append(f"{proc.argv[1]}: {failure}")
-        argv = [exe("inspector.exe")] + (["--windows"] if windows else []) + (["--tooltips"] if tooltips else [])
-        rc, out, err = run_wine(self.session, argv, display)
-        # The inspector itself always prints (its JSON, or its usage with 2);
-        # ending with 1 and nothing at all, rarely, under load and while
-        # windows close, is Wine failing to run it: run again, counted.
-        for _ in range(2):
-            if rc == 0 or (out + err).strip():
-                break
-            self.session.loader_failures.append(f"inspector.exe: ended with {rc}, printed nothing")
-            rc, out, err = run_wine(self.session, argv, display)
+        rc, out, err = run_inspector(self.session, (["--windows"] if windows else []) +
+                                     (["--tooltips"] if tooltips else []), display)
         if rc != 0:
             raise AssertionError(f"inspector failed ({rc}): {out} {err}")
         try:

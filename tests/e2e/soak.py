@@ -72,7 +72,7 @@ sys.path.insert(0, str(Path(__file__).parent))
 from PIL import ImageGrab  # noqa: E402
 
 from bench import (IDC_COMMAND1, IDC_COMMAND2, IDC_LABEL3, IDC_OPTION1, IDC_OPTION2, IDC_PICTURE2,  # noqa: E402
-                   REPO, Bench, WineSession, control, exe, run_wine, slow_save, wait_for, wine_path)
+                   REPO, Bench, WineSession, control, run_inspector, slow_save, wait_for, wine_path)
 from helpers.input_rig import (KIND, MAIN_RECT, OFF_TABLE, POCKETS, RADIUS, SIM_POS, STATUS_POOL,  # noqa: E402
                                aim_point, ghost_point, marks, nearest_pocket, open_settings, scene)
 
@@ -475,7 +475,7 @@ class Soak:
         time.sleep(1.5)
         readings = []
         for _ in range(3):
-            rc, out, err = run_wine(self.bench.session, [exe("inspector.exe"), "--resources"])
+            rc, out, err = run_inspector(self.bench.session, ["--resources"])
             if rc != 0:
                 raise Failure(f"inspector --resources failed ({rc}): {out} {err}")
             reading = json.loads(out)["resources"]
