@@ -415,24 +415,29 @@ class Bench:
 
         def started(m):
             return m["visible"] and not m["minimised"] and control(m, IDC_PICTURE2)["rel"]["x"] == 0
+        self.started_once_more(proc, "velmora.exe", lambda: self.wait_main(started, "start-up to finish"),
+                               lambda: self.main_window() is not None)
+        return proc
+
+    def started_once_more(self, proc, name, wait, any_window):
+        """Runs `wait` for a program just started. Rarely, under load, Wine
+        leaves a start stuck before the program's first window, or ends it
+        with nothing printed and no window made: started once more, and
+        counted. A program that gets as far as a window (`any_window`) or a
+        word, or fails the same way twice, fails the test."""
         try:
-            self.wait_main(started, "start-up to finish")
+            wait()
         except AssertionError:
-            # Rarely, under load, Wine leaves a start stuck before the program's
-            # first window, or ends it with nothing printed and no window made:
-            # started once more, and counted. A program that gets as far as a
-            # window or a word, or fails the same way twice, fails the test.
             output = (proc.out_path.read_bytes().decode("utf-8", "replace") + proc.stderr()).strip()
-            if output or self.main_window() is not None:
+            if output or any_window():
                 raise
             rc = proc.popen.poll()
             proc.kill()
             self.session.loader_failures.append(
-                f"velmora.exe: no window within {DEADLINE:.0f} s and nothing printed, "
+                f"{name}: no window within {DEADLINE:.0f} s and nothing printed, "
                 + ("still running" if rc is None else f"ended with {rc}"))
             proc.launch()
-            self.wait_main(started, "start-up to finish")
-        return proc
+            wait()
 
     def start_sim(self, kind=None, pos=None, scene=True, wait=True, texture=False, picture=None, lit=None,
                   scale=None):
@@ -457,7 +462,9 @@ class Bench:
             args += ["--scale", str(scale)]
         proc = self.start("table-sim.exe", *args)
         if wait:
-            wait_for(lambda: self.sim_window(visible_only=True), "the table simulator's window")
+            def shown():
+                wait_for(lambda: self.sim_window(visible_only=True), "the table simulator's window")
+            self.started_once_more(proc, "table-sim.exe", shown, lambda: self.sim_window() is not None)
         return proc
 
     def learned_files(self):
