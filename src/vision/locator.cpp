@@ -559,9 +559,9 @@ LocateResult locateInBox(const LocateInput& in) {
     // table (a circle through the pointed pixel and a thin line's far points)
     // is no ball's.
     const bool outlined = ball.found && !cmp.matches(static_cast<int>(std::lround(ball.x)), static_cast<int>(std::lround(ball.y)));
-    // Whether the outline is round the chords' centre: a circle of about a
-    // ball's size fits inside the cue stick where it is about as wide as a
-    // ball, far from the centre of the chords along the stick.
+    // Whether the chords within the outline centre on it, so that it stands
+    // for a ball: a circle of about a ball's size also fits inside the cue
+    // stick where it is about as wide as a ball, and that one does not.
     bool roundCentre = false;
     if (outlined) {
         LocateResult second = look.chords;
@@ -589,7 +589,7 @@ LocateResult locateInBox(const LocateInput& in) {
         }
     }
     if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || (!roundCentre && markAlone(in, cmp)))) {
-        // No ball's outline around the chords' centre, and the pointed pixel lies on the
+        // No ball's outline that the chords centre on, and the pointed pixel lies on the
         // aiming line, the ghost ring or the cue stick alone: no ball, in
         // every mode. In the automatic mode a locate starts wherever the
         // cursor rests, so there any centre whose chords are no ball's is
