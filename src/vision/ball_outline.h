@@ -468,6 +468,10 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
 // a chord under 1.2 radii and a ray that leaves no foreign run within `reach`).
 // A ball holds no such pixel but within a pixel or two of its rim; a blob at
 // least a ball's half-width across that ends within reach is none either.
+// Towards its butt the stick is about as wide as a ball, and a chord across
+// it may pass 1.2 radii: there a chord under 1.6 radii and a ray that runs on
+// for twice the reach (no ball, nor a ball with another touching it, is so
+// long) tell the stick.
 template <class Foreign>
 bool markAt(const Foreign& foreign, int px, int py, double rimRadius, int reach) {
     using namespace outline_detail;
@@ -486,7 +490,12 @@ bool markAt(const Foreign& foreign, int px, int py, double rimRadius, int reach)
         const double chord = std::hypot(a.ex - px, a.ey - py) + std::hypot(b.ex - px, b.ey - py);
         narrowest = std::min(narrowest, chord);
     }
-    return narrowest < 0.45 * rimRadius || (longRay && narrowest < 1.2 * rimRadius);
+    if (narrowest < 0.45 * rimRadius || (longRay && narrowest < 1.2 * rimRadius)) return true;
+    if (!longRay || !(narrowest < 1.6 * rimRadius)) return false;
+    castRays(foreign, px, py, 2 * reach, ends);
+    for (const RayEnd& e : ends)
+        if (!e.ends) return true;
+    return false;
 }
 
 }  // namespace velmora

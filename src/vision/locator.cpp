@@ -559,6 +559,10 @@ LocateResult locateInBox(const LocateInput& in) {
     // table (a circle through the pointed pixel and a thin line's far points)
     // is no ball's.
     const bool outlined = ball.found && !cmp.matches(static_cast<int>(std::lround(ball.x)), static_cast<int>(std::lround(ball.y)));
+    // Whether the chords within the outline centre on it, so that it stands
+    // for a ball: a circle of about a ball's size also fits inside the cue
+    // stick where it is about as wide as a ball, and that one does not.
+    bool roundCentre = false;
     if (outlined) {
         LocateResult second = look.chords;
         // The same result within the outline as without: nothing beside the
@@ -570,6 +574,7 @@ LocateResult locateInBox(const LocateInput& in) {
         // does not refuse it.
         const double dx = second.centre.x - ball.x, dy = second.centre.y - ball.y;
         const bool centred = dx * dx + dy * dy <= 2.25;
+        roundCentre = centred;
         // A size refused by a pixel that something beside the ball added to a
         // chord (the outline holds it, the chords cannot tell it apart) is
         // likewise the ball's.
@@ -583,8 +588,8 @@ LocateResult locateInBox(const LocateInput& in) {
             return second;
         }
     }
-    if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || (!outlined && markAlone(in, cmp)))) {
-        // No ball's outline around the pointed pixel, and it lies on the
+    if (first.outcome == LocateOutcome::Found && ((sure == Sureness::NotBall && band.applies()) || (!roundCentre && markAlone(in, cmp)))) {
+        // No ball's outline that the chords centre on, and the pointed pixel lies on the
         // aiming line, the ghost ring or the cue stick alone: no ball, in
         // every mode. In the automatic mode a locate starts wherever the
         // cursor rests, so there any centre whose chords are no ball's is

@@ -462,6 +462,35 @@ TEST(VisionSecondLook, MarksAloneAreNoBall) {
     }
 }
 
+// The cue stick alone, pointed anywhere on it, tip to butt and edge to edge,
+// at every few degrees: no ball, in either mode. Towards the butt the stick
+// is about as wide as a ball, and a circle of about a ball's size fits inside
+// it, away from the chords' centre along the stick.
+TEST(VisionSecondLook, CueStickAloneIsNoBallAnywhereAlongIt) {
+    constexpr double Length = 250;
+    for (int kind = SnookerOriginal; kind <= PoolEnlarged; ++kind) {
+        const Table t(kind);
+        for (int deg = 0; deg < 180; deg += 3) {
+            const double a = deg * Pi / 180, ux = std::cos(a), uy = std::sin(a);
+            Image cue = t.reference;
+            paintCue(cue, 300, 200, 300 + Length * ux, 200 + Length * uy);
+            int pointers = 0;
+            for (int along = 0; along <= Length; along += 2)
+                for (int across = -6; across <= 6; ++across) {
+                    const Point q{static_cast<int>(std::lround(300 + along * ux - across * uy)),
+                                  static_cast<int>(std::lround(200 + along * uy + across * ux))};
+                    if (cue.pixelAt(q.x, q.y) == t.reference.pixelAt(q.x, q.y)) continue;  // beside the stick
+                    ++pointers;
+                    for (bool automatic : {true, false})
+                        EXPECT_FALSE(t.locate(cue, q, automatic).found)
+                            << "kind " << kind << " at " << deg << " along " << along << " across " << across
+                            << (automatic ? " automatic" : " hotkey");
+                }
+            EXPECT_GT(pointers, 1000);  // the sweep covers the stick
+        }
+    }
+}
+
 // The aiming line one pixel wide alone, at every angle: a circle through the
 // pointed pixel and points of the line far along it can seem a ball's outline,
 // but its middle is cloth, so the pointer finds no ball in any mode.
