@@ -49,6 +49,10 @@
 //   sample rows        captureScreenRows of 8 and of 32 rows of the table, as
 //                      learning reads them: what showing that an older copy
 //                      still holds would cost
+// Each aim row times its aims with the cursor read on the ball; an aim that
+// read it elsewhere (under Wine, where a late report of the last aim's move of
+// the cursor can undo the bench's move back onto the ball) is run again in its
+// place, untimed, and counted in the lines below the table.
 // Last, the whole-table aim's median to the cursor beside its floor, summed
 // from the medians of this run: the cursor read, the box copy, the table copy
 // and the cursor moved.
@@ -139,6 +143,34 @@ void bareCopy(Dib& dib, int left, int top, int w, int h) {
     BitBlt(dib.dc, 0, 0, w, h, screen, left, top, SRCCOPY);
     ReleaseDC(nullptr, screen);
     GdiFlush();
+}
+
+// Runs of an aim given up for the cursor read off the ball before one that
+// reads it on the ball is taken as it comes.
+constexpr int MaxOffBallRuns = 20;
+
+// `reps` aims, each timed; `aim` says whether it read the cursor where
+// `before` put it. One that did not is run again in its place, its time
+// dropped, and counted in `offBall`; after MaxOffBallRuns in a row the next is
+// timed as it comes and counted in `timedOffBall`.
+template <typename B, typename F>
+Row timeAims(const char* name, int reps, B&& before, F&& aim, int& offBall, int& timedOffBall) {
+    Row row{name, {}};
+    for (int i = 0; i < reps; ++i) {
+        for (int runs = 0;; ++runs) {
+            before();
+            const double t0 = nowUs();
+            const bool onBall = aim();
+            const double t = nowUs() - t0;
+            if (onBall || runs == MaxOffBallRuns) {
+                if (!onBall) ++timedOffBall;
+                row.us.push_back(t);
+                break;
+            }
+            ++offBall;
+        }
+    }
+    return row;
 }
 
 }  // namespace
@@ -268,13 +300,28 @@ int wmain(int argc, wchar_t** argv) {
     Row plainToCursor{"  of which: to the cursor on the aim point", {}};
     OverlayWindow& overlay = platform.overlay();
     int refusedAims = 0;
+    // Aims that read the cursor off the ball, each row's: run again, untimed
+    // (timeAims); and those timed all the same.
+    int offBall[4] = {}, timedOffBall = 0;
+    // Where the last aim put the cursor, and the reads off the ball that found
+    // it there still.
+    Point lastPlaced{-1, -1};
+    int offBallOnLastPoint = 0;
     const auto aimOnce = [&](Row& toCursor) {
         return [&] {
             // HACK: Wine may skip a SetCursorPos to the point it last recorded
             // while the pointer has moved since: by way of a neighbour, it
-            // always lands (or the aim would start off the ball).
+            // always lands.
             SetCursorPos(onBall.x + 1, onBall.y);
             SetCursorPos(onBall.x, onBall.y);
+            // Under Wine the simulator tells the window server of each move of
+            // the pointer over its window when its own loop gets to it, up to
+            // a few milliseconds late: the report of the last aim's move to its
+            // aim point can land after the two moves above, and this aim then
+            // reads the cursor on that point, finds no ball there and leaves
+            // the cursor alone (as it should). The aim log's record says where
+            // the aim read the cursor; timeAims runs such an aim again.
+            const int logged = state.aimLog.count, loggedNext = state.aimLog.next;
             stages.restart();
             PostMessageW(trigger, WM_APP, 0, 0);
             MSG msg;
@@ -293,8 +340,16 @@ int wmain(int argc, wchar_t** argv) {
                 state.deferred = DeferredReads{};
                 aimAtCursor(ctx, readAimSettings(ctx.ui), GamePresence::Unchecked, &at);
             }
-            // Only aims that found the ball and put the cursor on its point.
-            if (stages.cursorAt != 0) {
+            const bool recorded = state.aimLog.count != logged || state.aimLog.next != loggedNext;
+            const AimRecord& last = state.aimLog.at(state.aimLog.count - 1);
+            const bool readOnBall = !recorded || ((last.pointedX == onBall.x || last.pointedX == onBall.x + 1) &&
+                                                  last.pointedY == onBall.y);
+            if (recorded && !readOnBall && last.pointedX == lastPlaced.x && last.pointedY == lastPlaced.y)
+                ++offBallOnLastPoint;
+            if (recorded && last.cursorPlaced) lastPlaced = Point{last.cursorX, last.cursorY};
+            // Only aims that read the cursor on the ball, found the ball and
+            // put the cursor on its point.
+            if (readOnBall && stages.cursorAt != 0) {
                 const double cursorAt = tickUs(stages.cursorAt);
                 toCursor.us.push_back(cursorAt - t0);
                 // The split of a whole-table aim: its one copy of the table
@@ -308,9 +363,11 @@ int wmain(int argc, wchar_t** argv) {
                     split[4].us.push_back(tickUs(stages.cursorCall));
                 }
             }
+            return readOnBall;
         };
     };
-    rows.push_back(timeIt("aim, no marks on the screen", reps, aimOnce(plainToCursor)));
+    rows.push_back(
+        timeAims("aim, no marks on the screen", reps, [] {}, aimOnce(plainToCursor), offBall[0], timedOffBall));
     rows.push_back(plainToCursor);
     const bool aimedPlain = state.aim.aimActive;
     rows.push_back(timeIt("copy (captureScreen of the box)", reps, [&] {
@@ -434,7 +491,8 @@ int wmain(int argc, wchar_t** argv) {
     ui.guides = true;
     kept = overlay.keptCaptures(), cleaned = overlay.cleanedCaptures();
     Row markedToCursor{"  of which: to the cursor on the aim point", {}};
-    rows.push_back(timeIt("aim, marks of the last aim on the screen", reps, pump, aimOnce(markedToCursor)));
+    rows.push_back(timeAims("aim, marks of the last aim on the screen", reps, pump, aimOnce(markedToCursor),
+                            offBall[1], timedOffBall));
     rows.push_back(markedToCursor);
     const unsigned long long aimKept = overlay.keptCaptures() - kept, aimCleaned = overlay.cleanedCaptures() - cleaned;
     const bool aimedMarked = state.aim.aimActive;
@@ -448,7 +506,8 @@ int wmain(int argc, wchar_t** argv) {
     for (bool& on : ui.table) on = true;
     split = tableSplit;
     Row tableToCursor{"  of which: to the cursor on the aim point", {}};
-    rows.push_back(timeIt("aim, every whole-table choice, no marks", reps, aimOnce(tableToCursor)));
+    rows.push_back(timeAims("aim, every whole-table choice, no marks", reps, [] {}, aimOnce(tableToCursor),
+                            offBall[2], timedOffBall));
     rows.push_back(tableToCursor);
     for (Row& r : tableSplit) {
         rows.push_back(r);
@@ -458,7 +517,8 @@ int wmain(int argc, wchar_t** argv) {
     const int tableBalls = state.balls.count;
     ui.guides = true;
     Row tableMarkedToCursor{"  of which: to the cursor on the aim point", {}};
-    rows.push_back(timeIt("aim, every whole-table choice, marks", reps, pump, aimOnce(tableMarkedToCursor)));
+    rows.push_back(timeAims("aim, every whole-table choice, marks", reps, pump, aimOnce(tableMarkedToCursor),
+                            offBall[3], timedOffBall));
     rows.push_back(tableMarkedToCursor);
     for (Row& r : tableSplit) rows.push_back(r);
     platform.clearOverlay();
@@ -501,9 +561,15 @@ int wmain(int argc, wchar_t** argv) {
     for (const Row& r : rows)
         std::printf("%-42s %12.1f %12.1f %10.2f\n", r.name.c_str(), r.median(), r.longest(),
                     base > 0 ? r.median() / base : 0.0);
-    std::printf("\nlocated %d of %d; aims placed the cursor: no marks %s (%zu of %d), marks %s (%zu of %d)\n", located,
-                reps, aimedPlain ? "yes" : "NO", plainToCursor.us.size(), reps, aimedMarked ? "yes" : "NO",
-                markedToCursor.us.size(), reps);
+    std::printf("\nlocated %d of %d; aims placed the cursor: no marks %s (%zu of %d), marks %s (%zu of %d); every "
+                "whole-table choice: no marks %zu of %d, marks %zu of %d\n",
+                located, reps, aimedPlain ? "yes" : "NO", plainToCursor.us.size(), reps, aimedMarked ? "yes" : "NO",
+                markedToCursor.us.size(), reps, tableToCursor.us.size(), reps, tableMarkedToCursor.us.size(), reps);
+    std::printf("aims that read the cursor off the ball (Wine: the simulator's report of the last aim's move landed "
+                "after the cursor was put back), run again untimed:\n"
+                "  no marks %d, marks %d; every whole-table choice: no marks %d, marks %d; of all these, on the point "
+                "the aim before put the cursor: %d; timed all the same after %d such runs in a row: %d\n",
+                offBall[0], offBall[1], offBall[2], offBall[3], offBallOnLastPoint, MaxOffBallRuns, timedOffBall);
     std::printf("captures that met marks, answered from what was kept / read again after the marks were taken off:\n"
                 "  copy, nothing kept %llu / %llu; copy, kept beneath %llu / %llu; aim, marks %llu / %llu\n",
                 slowKept, slowCleaned, fastKept, fastCleaned, aimKept, aimCleaned);
