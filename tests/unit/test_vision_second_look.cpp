@@ -141,8 +141,10 @@ struct Tally {
 // where a mark covers or touches the rim in every direction near a chord's
 // end (a ball above and below, a line along the rim), the rim the ball alone
 // would show there is told from other directions, and a pixel of it may be
-// taken for the mark's or one of the mark's for it. How many land exactly on
-// the alone centre, BM_LocateClutterAccuracy in bench/core_bench.cpp prints.
+// taken for the mark's or one of the mark's for it; where the mark hides what
+// tells the ball from one a fraction of a pixel away, no locate can tell
+// (AMarkCanHideWhatTellsTwoBallsApart below). How many land exactly on the
+// alone centre, BM_LocateClutterAccuracy in bench/core_bench.cpp prints.
 void expectFoundWithinAPixel(const Tally& tally) {
     EXPECT_GT(tally.cases, 0);
     EXPECT_EQ(tally.none, 0) << tally.report();
@@ -330,6 +332,60 @@ TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
     // Each lands on the alone centre.
     EXPECT_GT(tally.cases, 0);
     EXPECT_EQ(tally.differ, 0) << tally.report();
+}
+
+// Why a cluttered ball may land a pixel off its alone centre: the chord rules
+// round, so a ball's alone centre can change with a shift of the ball by a few
+// hundredths of a pixel, and where the pixels that tell the two places apart
+// lie under a mark, the two cluttered pictures are the same, pixel for pixel.
+// No locate can then give each ball its own alone centre; it gives one of the
+// two. Each case: two balls of one painter and size, a hundredth or two of a
+// pixel apart, the ghost ring touching from the same place, the same pointer.
+TEST(VisionSecondLook, AMarkCanHideWhatTellsTwoBallsApart) {
+    const struct {
+        int kind;
+        Painter painter;
+        double x, y, otherX, otherY;  // the two balls' centres
+        int ringDeg;                   // where the ring touches the first
+        Point pointer;
+        bool automaticToo;  // false: the size check refuses a ball alone from there
+    } cases[] = {
+        {SnookerOriginal, Painter::Flat, 300.4, 200.2, 300.44, 200.16, 270, {304, 201}, true},
+        {SnookerOriginal, Painter::Flat, 300.4, 200.2, 300.44, 200.16, 270, {302, 203}, true},
+        {PoolOriginal, Painter::Shaded, 300.4, 200.2, 300.29, 200.16, 30, {307, 206}, false},
+    };
+    for (const auto& c : cases)
+        for (bool automatic : {false, true}) {
+            if (automatic && !c.automaticToo) continue;
+            SCOPED_TRACE(::testing::Message() << painterName(c.painter) << " kind " << c.kind << " ring " << c.ringDeg
+                                              << " pointer " << c.pointer.x << "," << c.pointer.y
+                                              << (automatic ? " automatic" : " hotkey"));
+            const Table t(c.kind);
+            const double R = drawnRadius(c.kind, c.painter), a = c.ringDeg * Pi / 180;
+            Image alone[2] = {t.reference, t.reference};
+            paintTestBall(alone[0], c.painter, c.x, c.y, R, rgb(200, 30, 30));
+            paintTestBall(alone[1], c.painter, c.otherX, c.otherY, R, rgb(200, 30, 30));
+            Image cluttered[2] = {alone[0], alone[1]};
+            for (Image& img : cluttered)
+                paintRing(img, c.x + 2 * R * std::cos(a), c.y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
+            // The locate sees only where a picture differs from the empty table:
+            // there the two cluttered pictures are the same everywhere.
+            int unlike = 0;
+            for (int y = 0; y < t.reference.height; ++y)
+                for (int x = 0; x < t.reference.width; ++x) {
+                    const int32_t table = t.reference.pixelAt(x, y);
+                    unlike += (cluttered[0].pixelAt(x, y) == table) != (cluttered[1].pixelAt(x, y) == table) ? 1 : 0;
+                }
+            EXPECT_EQ(unlike, 0);
+            const LocateResult first = t.locate(alone[0], c.pointer, automatic);
+            const LocateResult second = t.locate(alone[1], c.pointer, automatic);
+            ASSERT_TRUE(first.found && second.found);
+            EXPECT_FALSE(first.centre == second.centre);  // the two balls alone: two centres
+            const LocateResult got = t.locate(cluttered[0], c.pointer, automatic);
+            ASSERT_TRUE(got.found);
+            EXPECT_TRUE(got.centre == first.centre || got.centre == second.centre)
+                << "got " << got.centre.x << "," << got.centre.y;
+        }
 }
 
 // The cue stick's tip a few pixels from the ball.
