@@ -75,6 +75,10 @@ struct BallOutline {
     double radius = 0;    // the fitted rim
     double cut = 0;       // the ball's own pixels lie within it
     int agreeing = 0;     // rays that end on the rim
+    // The middle of the rays' ends, found or not (with `ending` of them): from
+    // a pointed pixel near the rim, about halfway to the ball's centre.
+    double endsX = 0, endsY = 0;
+    int ending = 0;
 
     bool holds(int px, int py) const {
         const double dx = px - x, dy = py - y;
@@ -349,6 +353,11 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     int best = -1;
     const Ends ended(ends);
     const int ending = ended.n;
+    if (ending > 0) {
+        double sx = 0, sy = 0;
+        for (int i = 0; i < ending; ++i) sx += ended.x[i], sy += ended.y[i];
+        out.endsX = sx / ending, out.endsY = sy / ending, out.ending = ending;
+    }
     // Rays taken in an order that spreads them round the turn, so that a
     // well-agreed circle comes early; one that most ray ends agree with ends
     // the search.

@@ -446,18 +446,46 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
 }
 
 // The second look: the ball's outline at the start pixel, and the chord rules
-// again on the ball's own pixels within it (in `rr`, no yields).
+// again on the ball's own pixels within it (in `rr`, no yields). Where the
+// chords' result was refused (`refused`) and no outline is found from the
+// start, one from deeper in the ball is sought too; a found result keeps the
+// chords' own where no outline is found from the start.
 struct SecondLook {
     BallOutline ball;
     LocateResult chords;
 };
 
 template <class Foreign>
-SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach) {
+SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach,
+                    bool refused) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     SecondLook out;
     out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
+    if (refused && !out.ball.found && out.ball.ending > 0) {
+        // From a pixel within a pixel or two of the rim, half the rays leave
+        // the ball right beside it and run on into whatever touches the rim
+        // there (a ghost ring over it, a neighbour), and their ends can spoil
+        // every circle. The middle of the ray ends lies about halfway to the
+        // ball's centre; the rays from there cross the rim all round, as from
+        // a pointer in the ball's middle. The ball they find stands for the
+        // pointed pixel's only where it holds that pixel within two pixels of
+        // its rim, and not from a pixel of a mark alone (markAt). Those rays
+        // reach no farther from the start, along either axis, than the first.
+        constexpr double NearRim = 2.0;
+        const int qx = static_cast<int>(std::lround(out.ball.endsX));
+        const int qy = static_cast<int>(std::lround(out.ball.endsY));
+        const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
+        const int innerReach = reach - static_cast<int>(std::ceil(shift));
+        if (shift >= 1.0 && innerReach > 0 && foreign(qx, qy) &&
+            !markAt(foreign, in.start.x, in.start.y, in.kindRadius, reach)) {
+            const BallOutline inner = findBallOutline(foreign, qx, qy, in.kindRadius, low, high, innerReach);
+            const double dx = in.start.x - inner.x, dy = in.start.y - inner.y;
+            if (inner.found && inner.holds(in.start.x, in.start.y) &&
+                dx * dx + dy * dy >= (inner.radius - NearRim) * (inner.radius - NearRim))
+                out.ball = inner;
+        }
+    }
     if (out.ball.found) {
         const BallPixels<Foreign> within{foreign, out.ball};
         float unused = 0.0f;
@@ -481,7 +509,7 @@ struct RowPixels {
     }
 };
 
-SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band) {
+SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band, bool refused) {
     const int reach = locateLookReach(in.kindRadius, in.band);
     // The rays reach `reach` from the start, the rings round a circle that
     // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h), and
@@ -497,10 +525,10 @@ SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, B
         y - half >= 0 && x + half < ref.width && y + half < ref.height) {
         const RowPixels raw{box.row(by) + bx, ref.row(y) + x, box.width, ref.width,
                             -(static_cast<ptrdiff_t>(y) * box.width + x), -(static_cast<ptrdiff_t>(y) * ref.width + x)};
-        return lookWith(in, raw, rr, band, reach);
+        return lookWith(in, raw, rr, band, reach, refused);
     }
     auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
-    return lookWith(in, foreign, rr, band, reach);
+    return lookWith(in, foreign, rr, band, reach, refused);
 }
 
 // Whether the pointed pixel lies on one of the game's marks alone (the aiming
@@ -553,7 +581,7 @@ LocateResult locateInBox(const LocateInput& in) {
 
     // A second look, from the ball's outline.
     float rr = r;
-    const SecondLook look = secondLook(in, cmp, rr, band);
+    const SecondLook look = secondLook(in, cmp, rr, band, first.outcome != LocateOutcome::Found);
     const BallOutline& ball = look.ball;
     // A ball's middle is its own: an outline whose centre pixel matches the
     // table (a circle through the pointed pixel and a thin line's far points)

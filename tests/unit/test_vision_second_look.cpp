@@ -332,6 +332,61 @@ TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
     EXPECT_EQ(tally.differ, 0) << tally.report();
 }
 
+// The ghost ring touching the ball, the pointer on one of the ball's last
+// pixels (within a pixel and a half of the rim): half the rays from there
+// leave the ball beside the pointer and run into the ring, and no circle from
+// them is judged a ball; where the chords refused the ball (the size check,
+// mostly, as one chord ran into the ring) the outline is sought from the
+// middle of the rays' ends, deeper in the ball. Each lands on the alone centre.
+TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
+    const struct {
+        int kind;
+        Painter painter;
+        double x, y;  // the ball's centre
+        int deg;      // the side the ring touches
+        Point pointer;
+        bool automatic;
+    } cases[] = {
+        {SnookerOriginal, Painter::Flat, 300.6, 200.6, 130, {296, 209}, true},
+        {SnookerOriginal, Painter::Flat, 300.6, 200.0, 140, {294, 206}, true},
+        {SnookerOriginal, Painter::Shaded, 300.3, 200.9, 30, {308, 206}, true},
+        {SnookerOriginal, Painter::Shaded, 300.9, 200.3, 130, {294, 207}, true},
+        {SnookerEnlarged, Painter::Flat, 300.9, 200.6, 175, {289, 199}, true},
+        {SnookerEnlarged, Painter::Flat, 300.9, 200.6, 155, {290, 205}, true},
+        {SnookerEnlarged, Painter::Shaded, 300.0, 200.9, 295, {306, 190}, true},
+        {SnookerEnlarged, Painter::Shaded, 300.6, 200.9, 15, {313, 202}, true},
+        {PoolOriginal, Painter::Flat, 300.6, 200.9, 45, {307, 211}, true},
+        {PoolOriginal, Painter::Flat, 300.9, 200.3, 35, {311, 206}, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.3, 140, {291, 208}, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.9, 10, {311, 205}, true},
+        {PoolEnlarged, Painter::Flat, 300.9, 200.6, 295, {307, 187}, true},
+        {PoolEnlarged, Painter::Flat, 300.3, 200.9, 230, {289, 191}, true},
+        {PoolEnlarged, Painter::Shaded, 300.3, 200.6, 235, {289, 190}, true},
+        {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 180, {286, 198}, true},
+        {SnookerEnlarged, Painter::Flat, 300.6, 200.9, 300, {305, 189}, false},
+        {PoolEnlarged, Painter::Shaded, 300.6, 200.6, 115, {296, 216}, false},
+    };
+    for (const auto& c : cases) {
+        const Table t(c.kind);
+        const double R = drawnRadius(c.kind, c.painter), a = c.deg * Pi / 180;
+        SCOPED_TRACE(::testing::Message() << painterName(c.painter) << " kind " << c.kind << " ball " << c.x << ","
+                                          << c.y << " ring " << c.deg << "° pointer " << c.pointer.x << ","
+                                          << c.pointer.y << (c.automatic ? " automatic" : " hotkey"));
+        Image alone = t.reference;
+        paintTestBall(alone, c.painter, c.x, c.y, R, rgb(200, 30, 30));
+        ASSERT_LE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R);
+        ASSERT_GE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R - 1.5);
+        const LocateResult lone = t.locate(alone, c.pointer, c.automatic);
+        ASSERT_TRUE(lone.found);
+        Image img = alone;
+        paintRing(img, c.x + 2 * R * std::cos(a), c.y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
+        const LocateResult got = t.locate(img, c.pointer, c.automatic);
+        EXPECT_TRUE(got.found);
+        EXPECT_EQ(got.centre, lone.centre);
+        EXPECT_TRUE(sameBits(got.radius, lone.radius));
+    }
+}
+
 // The cue stick's tip a few pixels from the ball.
 TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     Tally tally;
