@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "vision/ball_outline.h"
 #include "vision/chords.h"
@@ -445,6 +446,48 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
+// From a pixel within a pixel or two of the rim, half the rays leave the
+// ball right beside it and run on into whatever touches the rim there (a ghost
+// ring over it, a neighbour), and their ends can spoil every circle. The
+// middle of the ray ends (`first`, the outline from the start that was not
+// found) lies about halfway to the ball's centre; the rays from there cross
+// the rim all round, as from a pointer in the ball's middle. The ball they
+// find stands for the pointed pixel's only where it holds that pixel within
+// two pixels of its rim, and not from a pixel of a mark alone (markAt); else
+// `first` is given back. Those rays reach no farther from the start, along
+// either axis, than the first.
+// The same foreign test under a type of its own, so that the outline from
+// deeper in the ball is sought by a copy of the search of its own, and the
+// common search from the start keeps the one caller it is compiled for.
+template <class Foreign>
+struct Deeper {
+    const Foreign& f;
+    bool operator()(int x, int y) const { return f(x, y); }
+    template <class F = Foreign, class = std::enable_if_t<HasPixelRows<F>::value>>
+    PixelRows rowsAt(int x, int y) const {
+        return f.rowsAt(x, y);
+    }
+};
+
+template <class Foreign>
+[[gnu::noinline]] BallOutline outlineFromDeeper(const LocateInput& in, const Foreign& foreign, const BallOutline& first, double low,
+                              double high, int reach) {
+    constexpr double NearRim = 2.0;
+    const int qx = static_cast<int>(std::lround(first.endsX));
+    const int qy = static_cast<int>(std::lround(first.endsY));
+    const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
+    const int innerReach = reach - static_cast<int>(std::ceil(shift));
+    if (!(shift >= 1.0 && innerReach > 0 && foreign(qx, qy)) ||
+        markAt(Deeper<Foreign>{foreign}, in.start.x, in.start.y, in.kindRadius, reach))
+        return first;
+    const BallOutline inner = findBallOutline(Deeper<Foreign>{foreign}, qx, qy, in.kindRadius, low, high, innerReach);
+    const double dx = in.start.x - inner.x, dy = in.start.y - inner.y;
+    if (inner.found && inner.holds(in.start.x, in.start.y) &&
+        dx * dx + dy * dy >= (inner.radius - NearRim) * (inner.radius - NearRim))
+        return inner;
+    return first;
+}
+
 // The second look: the ball's outline at the start pixel, and the chord rules
 // again on the ball's own pixels within it (in `rr`, no yields). Where the
 // chords' result was refused (`refused`) and no outline is found from the
@@ -455,37 +498,16 @@ struct SecondLook {
     LocateResult chords;
 };
 
+// Out of line, as in each of its two uses, so that locateInBox's common path
+// (the chords alone) is laid out as it is without a second look.
 template <class Foreign>
-SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach,
+[[gnu::noinline]] SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach,
                     bool refused) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     SecondLook out;
     out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
-    if (refused && !out.ball.found && out.ball.ending > 0) {
-        // From a pixel within a pixel or two of the rim, half the rays leave
-        // the ball right beside it and run on into whatever touches the rim
-        // there (a ghost ring over it, a neighbour), and their ends can spoil
-        // every circle. The middle of the ray ends lies about halfway to the
-        // ball's centre; the rays from there cross the rim all round, as from
-        // a pointer in the ball's middle. The ball they find stands for the
-        // pointed pixel's only where it holds that pixel within two pixels of
-        // its rim, and not from a pixel of a mark alone (markAt). Those rays
-        // reach no farther from the start, along either axis, than the first.
-        constexpr double NearRim = 2.0;
-        const int qx = static_cast<int>(std::lround(out.ball.endsX));
-        const int qy = static_cast<int>(std::lround(out.ball.endsY));
-        const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
-        const int innerReach = reach - static_cast<int>(std::ceil(shift));
-        if (shift >= 1.0 && innerReach > 0 && foreign(qx, qy) &&
-            !markAt(foreign, in.start.x, in.start.y, in.kindRadius, reach)) {
-            const BallOutline inner = findBallOutline(foreign, qx, qy, in.kindRadius, low, high, innerReach);
-            const double dx = in.start.x - inner.x, dy = in.start.y - inner.y;
-            if (inner.found && inner.holds(in.start.x, in.start.y) &&
-                dx * dx + dy * dy >= (inner.radius - NearRim) * (inner.radius - NearRim))
-                out.ball = inner;
-        }
-    }
+    if (refused && !out.ball.found && out.ball.ending > 0) out.ball = outlineFromDeeper(in, foreign, out.ball, low, high, reach);
     if (out.ball.found) {
         const BallPixels<Foreign> within{foreign, out.ball};
         float unused = 0.0f;
