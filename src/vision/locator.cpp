@@ -446,16 +446,6 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
-// From a pixel within a pixel or two of the rim, half the rays leave the
-// ball right beside it and run on into whatever touches the rim there (a ghost
-// ring over it, a neighbour), and their ends can spoil every circle. The
-// middle of the ray ends (`first`, the outline from the start that was not
-// found) lies about halfway to the ball's centre; the rays from there cross
-// the rim all round, as from a pointer in the ball's middle. The ball they
-// find stands for the pointed pixel's only where it holds that pixel within
-// two pixels of its rim, and not from a pixel of a mark alone (markAt); else
-// `first` is given back. Those rays reach no farther from the start, along
-// either axis, than the first.
 // The same foreign test under a type of its own, so that the outline from
 // deeper in the ball is sought by a copy of the search of its own, and the
 // common search from the start keeps the one caller it is compiled for.
@@ -469,18 +459,33 @@ struct Deeper {
     }
 };
 
+// From a pixel within a pixel or two of the rim, half the rays leave the
+// ball right beside it and run on into whatever touches the rim there (a ghost
+// ring over it, a neighbour), and their ends can spoil every circle. The
+// middle of the ray ends (`first`, the outline from the start that was not
+// found) lies about halfway to the ball's centre; the rays from there cross
+// the rim all round, as from a pointer in the ball's middle. The ball they
+// find stands for the pointed pixel's only where it holds that pixel within
+// two pixels of its rim, and not from a pixel of a mark alone (thin, or
+// narrow and long within the reach: outline_detail::markFromRays); else
+// `first` is given back. Those rays reach no farther from the start, along
+// either axis, than the first, and the search takes the ball for none unless
+// it holds the start before it looks at the rings round it; so it reads only
+// what the search from the start may read.
 template <class Foreign>
-[[gnu::noinline]] BallOutline outlineFromDeeper(const LocateInput& in, const Foreign& foreign, const BallOutline& first, double low,
-                              double high, int reach) {
+[[gnu::noinline]] BallOutline outlineFromDeeper(const LocateInput& in, const Foreign& foreign,
+                              const BallOutline& first, double low, double high, int reach) {
     constexpr double NearRim = 2.0;
     const int qx = static_cast<int>(std::lround(first.endsX));
     const int qy = static_cast<int>(std::lround(first.endsY));
     const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
     const int innerReach = reach - static_cast<int>(std::ceil(shift));
-    if (!(shift >= 1.0 && innerReach > 0 && foreign(qx, qy)) ||
-        markAt(Deeper<Foreign>{foreign}, in.start.x, in.start.y, in.kindRadius, reach))
-        return first;
-    const BallOutline inner = findBallOutline(Deeper<Foreign>{foreign}, qx, qy, in.kindRadius, low, high, innerReach);
+    if (!(shift >= 1.0 && innerReach > 0 && foreign(qx, qy))) return first;
+    outline_detail::RayEnd ends[outline_detail::Rays];
+    outline_detail::castRays(foreign, in.start.x, in.start.y, std::min(reach, outline_detail::MaxSteps), ends);
+    if (outline_detail::markFromRays(ends, in.start.x, in.start.y, in.kindRadius)) return first;
+    const BallOutline inner = findBallOutlineFrom(Deeper<Foreign>{foreign}, qx, qy, in.start.x, in.start.y,
+                                                  in.kindRadius, low, high, innerReach);
     const double dx = in.start.x - inner.x, dy = in.start.y - inner.y;
     if (inner.found && inner.holds(in.start.x, in.start.y) &&
         dx * dx + dy * dy >= (inner.radius - NearRim) * (inner.radius - NearRim))
@@ -501,8 +506,8 @@ struct SecondLook {
 // Out of line, as in each of its two uses, so that locateInBox's common path
 // (the chords alone) is laid out as it is without a second look.
 template <class Foreign>
-[[gnu::noinline]] SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach,
-                    bool refused) {
+[[gnu::noinline]] SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band,
+                                      int reach, bool refused) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     SecondLook out;
