@@ -559,9 +559,16 @@ SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, B
 }
 
 // Whether the pointed pixel lies on one of the game's marks alone (the aiming
-// line, the ghost-ball ring, the cue stick) rather than on a ball.
+// line, the ghost-ball ring, the cue stick) rather than on a ball. Along a
+// shape narrow and long the test looks twice the rays' reach, past
+// locateReach() in some directions: there it reads what a capture of that box
+// holds (nothing, so foreign wherever the reference has a pixel), so that the
+// box of a locate gives what the whole window gives.
 bool markAlone(const LocateInput& in, const Comparison& cmp) {
-    auto foreign = [&cmp](int x, int y) { return !cmp.matches(x, y); };
+    const Box held = locateReach(in.start, in.outwardCeiling, in.radiusCeiling);
+    auto foreign = [&cmp, &held](int x, int y) {
+        return held.contains(x, y) ? !cmp.matches(x, y) : cmp.reference.pixelAt(x, y) != PixelOutside;
+    };
     return markAt(foreign, in.start.x, in.start.y, in.kindRadius, locateLookReach(in.kindRadius, in.band));
 }
 

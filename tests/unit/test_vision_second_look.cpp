@@ -8,6 +8,7 @@
 // coverage, a radial shade), so the locate is not tested on its own art only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -404,6 +405,64 @@ TEST(VisionSecondLook, CueStickTipBesideTheBall) {
                 }
     }
     expectFoundWithinAPixel(tally);
+}
+
+// The mark test looks twice the rays' reach along a shape narrow and long
+// (the cue stick towards its butt), past the box a locate captures
+// (locateReach) in some directions; the locate must give from that box what it
+// gives from the whole window. Bars about a ball and a half wide (as the butt
+// is, at the larger kinds) whose far end lies just past the box or within it,
+// pointed near the other end.
+TEST(VisionSecondLook, MarkTestReadsNoFartherThanTheBox) {
+    int cases = 0, differ = 0;
+    for (int kind : {SnookerEnlarged, PoolOriginal, PoolEnlarged}) {
+        const Table t(kind);
+        const double R = KindRadius[kind];
+        for (double width : {1.3 * R, 1.45 * R})
+            for (int deg : {45, 135, 225, 315})
+                for (double length = 56; length <= 84; length += 7) {
+                    const double a = deg * Pi / 180, ux = std::cos(a), uy = std::sin(a);
+                    const double x0 = 400.3, y0 = 250.6;
+                    Image img = t.reference;
+                    // A capsule: every pixel within half the width of the segment.
+                    for (int y = 100; y < 400; ++y)
+                        for (int x = 250; x < 550; ++x) {
+                            const double along = std::clamp((x - x0) * ux + (y - y0) * uy, 0.0, length);
+                            if (std::hypot(x - (x0 + along * ux), y - (y0 + along * uy)) <= width / 2)
+                                img.set(x, y, rgb(200, 170, 110));
+                        }
+                    for (double s : {2.0, 5.0, 8.0})
+                        for (bool automatic : {true, false}) {
+                            const Point p{static_cast<int>(std::lround(x0 + s * ux)), static_cast<int>(std::lround(y0 + s * uy))};
+                            const Box b = locateReach(p).clippedTo(Box::at(0, 0, img.width, img.height));
+                            Image capture(b.width(), b.height());
+                            for (int y = 0; y < capture.height; ++y)
+                                for (int x = 0; x < capture.width; ++x)
+                                    capture.set(x, y, static_cast<uint32_t>(img.pixelAt(b.left + x, b.top + y)));
+                            LocateInput in;
+                            in.box = &capture;
+                            in.boxOrigin = Point{b.left, b.top};
+                            in.reference = &t.reference;
+                            in.start = p;
+                            in.kindRadius = KindRadius[kind];
+                            in.band = kindFacts(kind).band;
+                            in.bandApplies = [automatic] { return automatic; };
+                            const LocateResult boxed = locateInBox(in);
+                            const LocateResult whole = t.locate(img, p, automatic);
+                            ++cases;
+                            const bool same = boxed.outcome == whole.outcome && boxed.centre == whole.centre &&
+                                              sameBits(boxed.radius, whole.radius);
+                            differ += same ? 0 : 1;
+                            EXPECT_TRUE(same) << "kind " << kind << " width " << width << " at " << deg << "° length "
+                                              << length << " pointer " << p.x << "," << p.y
+                                              << (automatic ? " automatic" : " hotkey") << ": box outcome "
+                                              << static_cast<int>(boxed.outcome) << " whole "
+                                              << static_cast<int>(whole.outcome);
+                        }
+                }
+    }
+    EXPECT_GT(cases, 0);
+    EXPECT_EQ(differ, 0);
 }
 
 // Where both pictures hold every pixel the second look can read, it reads
