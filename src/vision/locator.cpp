@@ -495,9 +495,11 @@ template <class Foreign>
 
 // The second look: the ball's outline at the start pixel, and the chord rules
 // again on the ball's own pixels within it (in `rr`, no yields). Where the
-// chords' result was refused (`refused`) and no outline is found from the
-// start, one from deeper in the ball is sought too; a found result keeps the
-// chords' own where no outline is found from the start.
+// chords' result stands refused without an outline (`refused`: the chords
+// found none, or the automatic mode refuses their centre as no ball's) and no
+// outline is found from the start, one from deeper in the ball is sought too;
+// a ball the chords found keeps their result where no outline is found from
+// the start.
 struct SecondLook {
     BallOutline ball;
     LocateResult chords;
@@ -615,7 +617,9 @@ LocateResult locateInBox(const LocateInput& in) {
 
     // A second look, from the ball's outline.
     float rr = r;
-    const SecondLook look = secondLook(in, cmp, rr, band, first.outcome != LocateOutcome::Found);
+    const bool chordsRefused =
+        first.outcome != LocateOutcome::Found || (sure == Sureness::NotBall && band.applies());
+    const SecondLook look = secondLook(in, cmp, rr, band, chordsRefused);
     const BallOutline& ball = look.ball;
     // A ball's middle is its own: an outline whose centre pixel matches the
     // table (a circle through the pointed pixel and a thin line's far points)

@@ -336,8 +336,8 @@ TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
 // The ghost ring touching the ball, the pointer on one of the ball's last
 // pixels (within a pixel and a half of the rim): half the rays from there
 // leave the ball beside the pointer and run into the ring, and no circle from
-// them is judged a ball; where the chords refused the ball (the size check,
-// mostly, as one chord ran into the ring) the outline is sought from the
+// them is judged a ball; where the chords' result is refused (the size
+// check, mostly, as one chord ran into the ring) the outline is sought from the
 // middle of the rays' ends, deeper in the ball. Each lands on the alone centre.
 TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
     const struct {
@@ -366,6 +366,10 @@ TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
         {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 180, {286, 198}, true},
         {SnookerEnlarged, Painter::Flat, 300.6, 200.9, 300, {305, 189}, false},
         {PoolEnlarged, Painter::Shaded, 300.6, 200.6, 115, {296, 216}, false},
+        // The chords from the centre no ball's (a chord ran into the ring), refused in the automatic mode.
+        {SnookerOriginal, Painter::Flat, 300.3, 200.6, 295, {306, 194}, true},
+        {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 125, {294, 214}, true},
+        {PoolOriginal, Painter::Shaded, 300.6, 200.3, 125, {295, 211}, true},
     };
     for (const auto& c : cases) {
         const Table t(c.kind);
