@@ -565,8 +565,9 @@ SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, B
 // shape narrow and long the test looks twice the rays' reach, past
 // locateReach() in some directions: there it reads what a capture of that box
 // holds (nothing, so foreign wherever the reference has a pixel), so that the
-// box of a locate gives what the whole window gives.
-bool markAlone(const LocateInput& in, const Comparison& cmp) {
+// box of a locate gives what the whole window gives. Out of line, as it is
+// seldom asked, so that locateInBox's common path stays as it is laid out.
+[[gnu::noinline]] bool markAlone(const LocateInput& in, const Comparison& cmp) {
     const Box held = locateReach(in.start, in.outwardCeiling, in.radiusCeiling);
     auto foreign = [&cmp, &held](int x, int y) {
         return held.contains(x, y) ? !cmp.matches(x, y) : cmp.reference.pixelAt(x, y) != PixelOutside;
