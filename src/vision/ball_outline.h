@@ -75,6 +75,10 @@ struct BallOutline {
     double radius = 0;    // the fitted rim
     double cut = 0;       // the ball's own pixels lie within it
     int agreeing = 0;     // rays that end on the rim
+    // The middle of the rays' ends, found or not (with `ending` of them): from
+    // a pointed pixel near the rim, about halfway to the ball's centre.
+    double endsX = 0, endsY = 0;
+    int ending = 0;
 
     bool holds(int px, int py) const {
         const double dx = px - x, dy = py - y;
@@ -322,11 +326,13 @@ inline bool markFromRays(const RayEnd (&ends)[Rays], int px, int py, double rimR
 
 }  // namespace outline_detail
 
-// The ball holding the pointed pixel (px, py), of rim radius about `rimRadius`
-// (between `low` and `high`), from `foreign(x, y)`. `reach` bounds every ray.
+// The ball holding the pointed pixel (hx, hy), of rim radius about `rimRadius`
+// (between `low` and `high`), from `foreign(x, y)`, by the rays from (px, py):
+// the pointed pixel itself (findBallOutline below), or a pixel deeper in the
+// ball. `reach` bounds every ray.
 template <class Foreign>
-BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRadius, double low, double high,
-                            int reach) {
+BallOutline findBallOutlineFrom(const Foreign& foreign, int px, int py, int hx, int hy, double rimRadius, double low,
+                                double high, int reach) {
     using namespace outline_detail;
     BallOutline out;
     if (!(rimRadius >= 2.0) || !foreign(px, py)) return out;
@@ -349,6 +355,11 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     int best = -1;
     const Ends ended(ends);
     const int ending = ended.n;
+    if (ending > 0) {
+        double sx = 0, sy = 0;
+        for (int i = 0; i < ending; ++i) sx += ended.x[i], sy += ended.y[i];
+        out.endsX = sx / ending, out.endsY = sy / ending, out.ending = ending;
+    }
     // Rays taken in an order that spreads them round the turn, so that a
     // well-agreed circle comes early; one that most ray ends agree with ends
     // the search.
@@ -421,7 +432,7 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     if (!j.ball()) return out;
     // The ball holds the pointed pixel within its cut (below), or it is none;
     // so the rings below lie within 2 r + 3 of the pointed pixel.
-    if (!((px - cx) * (px - cx) + (py - cy) * (py - cy) <= (r + 0.35) * (r + 0.35))) return out;
+    if (!((hx - cx) * (hx - cx) + (hy - cy) * (hy - cy) <= (r + 0.35) * (r + 0.35))) return out;
 
     // Table on much of a ring two pixels outside the rim, or on some of a ring
     // a pixel outside it in six eighths of the turn or more (a ball inside a
@@ -457,8 +468,15 @@ BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRa
     // (ray ends fall half a pixel either side of it), what touches it farther out.
     out.cut = r + 0.35;
     out.x = cx, out.y = cy, out.radius = r, out.agreeing = j.agreeing;
-    out.found = out.holds(px, py);
+    out.found = out.holds(hx, hy);
     return out;
+}
+
+// The ball holding the pointed pixel (px, py), by the rays from it.
+template <class Foreign>
+BallOutline findBallOutline(const Foreign& foreign, int px, int py, double rimRadius, double low, double high,
+                            int reach) {
+    return findBallOutlineFrom(foreign, px, py, px, py, rimRadius, low, high, reach);
 }
 
 // Whether the foreign shape at the pointed pixel (px, py) is one of the game's

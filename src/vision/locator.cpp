@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "vision/ball_outline.h"
 #include "vision/chords.h"
@@ -445,19 +446,75 @@ Sureness howSure(const LocateInput& in, const Comparison& cmp, Point c, float me
     return ringIsTable(cmp, c.x, c.y, ring) ? Sureness::Lone : Sureness::Crowded;
 }
 
+// The same foreign test under a type of its own, so that the outline from
+// deeper in the ball is sought by a copy of the search of its own, and the
+// common search from the start keeps the one caller it is compiled for.
+template <class Foreign>
+struct Deeper {
+    const Foreign& f;
+    bool operator()(int x, int y) const { return f(x, y); }
+    template <class F = Foreign, class = std::enable_if_t<HasPixelRows<F>::value>>
+    PixelRows rowsAt(int x, int y) const {
+        return f.rowsAt(x, y);
+    }
+};
+
+// From a pixel within a pixel or two of the rim, half the rays leave the
+// ball right beside it and run on into whatever touches the rim there (a ghost
+// ring over it, a neighbour), and their ends can spoil every circle. The
+// middle of the ray ends (`first`, the outline from the start that was not
+// found) lies about halfway to the ball's centre; the rays from there cross
+// the rim all round, as from a pointer in the ball's middle. The ball they
+// find stands for the pointed pixel's only where it holds that pixel within
+// two pixels of its rim, and not from a pixel of a mark alone (thin, or
+// narrow and long within the reach: outline_detail::markFromRays); else
+// `first` is given back. Those rays reach no farther from the start, along
+// either axis, than the first, and the search takes the ball for none unless
+// it holds the start before it looks at the rings round it; so it reads only
+// what the search from the start may read.
+template <class Foreign>
+[[gnu::noinline]] BallOutline outlineFromDeeper(const LocateInput& in, const Foreign& foreign,
+                              const BallOutline& first, double low, double high, int reach) {
+    constexpr double NearRim = 2.0;
+    const int qx = static_cast<int>(std::lround(first.endsX));
+    const int qy = static_cast<int>(std::lround(first.endsY));
+    const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
+    const int innerReach = reach - static_cast<int>(std::ceil(shift));
+    if (!(shift >= 1.0 && innerReach > 0 && foreign(qx, qy))) return first;
+    outline_detail::RayEnd ends[outline_detail::Rays];
+    outline_detail::castRays(foreign, in.start.x, in.start.y, std::min(reach, outline_detail::MaxSteps), ends);
+    if (outline_detail::markFromRays(ends, in.start.x, in.start.y, in.kindRadius)) return first;
+    const BallOutline inner = findBallOutlineFrom(Deeper<Foreign>{foreign}, qx, qy, in.start.x, in.start.y,
+                                                  in.kindRadius, low, high, innerReach);
+    const double dx = in.start.x - inner.x, dy = in.start.y - inner.y;
+    if (inner.found && inner.holds(in.start.x, in.start.y) &&
+        dx * dx + dy * dy >= (inner.radius - NearRim) * (inner.radius - NearRim))
+        return inner;
+    return first;
+}
+
 // The second look: the ball's outline at the start pixel, and the chord rules
-// again on the ball's own pixels within it (in `rr`, no yields).
+// again on the ball's own pixels within it (in `rr`, no yields). Where the
+// chords' result stands refused without an outline (`refused`: the chords
+// found none, or the automatic mode refuses their centre as no ball's) and no
+// outline is found from the start, one from deeper in the ball is sought too;
+// a ball the chords found keeps their result where no outline is found from
+// the start.
 struct SecondLook {
     BallOutline ball;
     LocateResult chords;
 };
 
+// Out of line, as in each of its two uses, so that locateInBox's common path
+// (the chords alone) is laid out as it is without a second look.
 template <class Foreign>
-SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band, int reach) {
+[[gnu::noinline]] SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band,
+                                      int reach, bool refused) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     SecondLook out;
     out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
+    if (refused && !out.ball.found && out.ball.ending > 0) out.ball = outlineFromDeeper(in, foreign, out.ball, low, high, reach);
     if (out.ball.found) {
         const BallPixels<Foreign> within{foreign, out.ball};
         float unused = 0.0f;
@@ -481,7 +538,7 @@ struct RowPixels {
     }
 };
 
-SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band) {
+SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band, bool refused) {
     const int reach = locateLookReach(in.kindRadius, in.band);
     // The rays reach `reach` from the start, the rings round a circle that
     // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h), and
@@ -497,16 +554,24 @@ SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, B
         y - half >= 0 && x + half < ref.width && y + half < ref.height) {
         const RowPixels raw{box.row(by) + bx, ref.row(y) + x, box.width, ref.width,
                             -(static_cast<ptrdiff_t>(y) * box.width + x), -(static_cast<ptrdiff_t>(y) * ref.width + x)};
-        return lookWith(in, raw, rr, band, reach);
+        return lookWith(in, raw, rr, band, reach, refused);
     }
     auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
-    return lookWith(in, foreign, rr, band, reach);
+    return lookWith(in, foreign, rr, band, reach, refused);
 }
 
 // Whether the pointed pixel lies on one of the game's marks alone (the aiming
-// line, the ghost-ball ring, the cue stick) rather than on a ball.
-bool markAlone(const LocateInput& in, const Comparison& cmp) {
-    auto foreign = [&cmp](int x, int y) { return !cmp.matches(x, y); };
+// line, the ghost-ball ring, the cue stick) rather than on a ball. Along a
+// shape narrow and long the test looks twice the rays' reach, past
+// locateReach() in some directions: there it reads what a capture of that box
+// holds (nothing, so foreign wherever the reference has a pixel), so that the
+// box of a locate gives what the whole window gives. Out of line, as it is
+// seldom asked, so that locateInBox's common path stays as it is laid out.
+[[gnu::noinline]] bool markAlone(const LocateInput& in, const Comparison& cmp) {
+    const Box held = locateReach(in.start, in.outwardCeiling, in.radiusCeiling);
+    auto foreign = [&cmp, &held](int x, int y) {
+        return held.contains(x, y) ? !cmp.matches(x, y) : cmp.reference.pixelAt(x, y) != PixelOutside;
+    };
     return markAt(foreign, in.start.x, in.start.y, in.kindRadius, locateLookReach(in.kindRadius, in.band));
 }
 
@@ -553,7 +618,9 @@ LocateResult locateInBox(const LocateInput& in) {
 
     // A second look, from the ball's outline.
     float rr = r;
-    const SecondLook look = secondLook(in, cmp, rr, band);
+    const bool chordsRefused =
+        first.outcome != LocateOutcome::Found || (sure == Sureness::NotBall && band.applies());
+    const SecondLook look = secondLook(in, cmp, rr, band, chordsRefused);
     const BallOutline& ball = look.ball;
     // A ball's middle is its own: an outline whose centre pixel matches the
     // table (a circle through the pointed pixel and a thin line's far points)

@@ -90,7 +90,12 @@ struct LocateResult {
 // shows, told in each direction from the rows and columns that cross it
 // clean), so that a ball touched by a line, a ring, the cue stick or another
 // ball gives the centre it gives alone (but where a mark covers the rim on
-// every side of a chord's end: then it may give one beside it). Without a ball's outline around the start (one the chords within it centre on) the chords' result stands,
+// every side of a chord's end: then it may give one beside it). When the
+// chords refused the ball and the rays from a start a pixel or two inside the
+// rim, half of them running into what touches it there, show no outline, the
+// outline is sought from the middle of their ends, deeper in the ball.
+// Without a ball's outline around the start (one the chords within it centre
+// on) the chords' result stands,
 // except where the start lies on one of the game's marks alone (the aiming
 // line, the ghost-ball ring, the cue stick: thin, or narrow and long;
 // vision/ball_outline.h's markAt), in every trigger mode, or, in the automatic

@@ -8,6 +8,7 @@
 // coverage, a radial shade), so the locate is not tested on its own art only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -388,6 +389,65 @@ TEST(VisionSecondLook, AMarkCanHideWhatTellsTwoBallsApart) {
         }
 }
 
+// The ghost ring touching the ball, the pointer on one of the ball's last
+// pixels (within a pixel and a half of the rim): half the rays from there
+// leave the ball beside the pointer and run into the ring, and no circle from
+// them is judged a ball; where the chords' result is refused (the size
+// check, mostly, as one chord ran into the ring) the outline is sought from the
+// middle of the rays' ends, deeper in the ball. Each lands on the alone centre.
+TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
+    const struct {
+        int kind;
+        Painter painter;
+        double x, y;  // the ball's centre
+        int deg;      // the side the ring touches
+        Point pointer;
+        bool automatic;
+    } cases[] = {
+        {SnookerOriginal, Painter::Flat, 300.6, 200.6, 130, {296, 209}, true},
+        {SnookerOriginal, Painter::Flat, 300.6, 200.0, 140, {294, 206}, true},
+        {SnookerOriginal, Painter::Shaded, 300.3, 200.9, 30, {308, 206}, true},
+        {SnookerOriginal, Painter::Shaded, 300.9, 200.3, 130, {294, 207}, true},
+        {SnookerEnlarged, Painter::Flat, 300.9, 200.6, 175, {289, 199}, true},
+        {SnookerEnlarged, Painter::Flat, 300.9, 200.6, 155, {290, 205}, true},
+        {SnookerEnlarged, Painter::Shaded, 300.0, 200.9, 295, {306, 190}, true},
+        {SnookerEnlarged, Painter::Shaded, 300.6, 200.9, 15, {313, 202}, true},
+        {PoolOriginal, Painter::Flat, 300.6, 200.9, 45, {307, 211}, true},
+        {PoolOriginal, Painter::Flat, 300.9, 200.3, 35, {311, 206}, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.3, 140, {291, 208}, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.9, 10, {311, 205}, true},
+        {PoolEnlarged, Painter::Flat, 300.9, 200.6, 295, {307, 187}, true},
+        {PoolEnlarged, Painter::Flat, 300.3, 200.9, 230, {289, 191}, true},
+        {PoolEnlarged, Painter::Shaded, 300.3, 200.6, 235, {289, 190}, true},
+        {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 180, {286, 198}, true},
+        {SnookerEnlarged, Painter::Flat, 300.6, 200.9, 300, {305, 189}, false},
+        {PoolEnlarged, Painter::Shaded, 300.6, 200.6, 115, {296, 216}, false},
+        // The chords from the centre no ball's (a chord ran into the ring), refused in the automatic mode.
+        {SnookerOriginal, Painter::Flat, 300.3, 200.6, 295, {306, 194}, true},
+        {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 125, {294, 214}, true},
+        {PoolOriginal, Painter::Shaded, 300.6, 200.3, 125, {295, 211}, true},
+    };
+    for (const auto& c : cases) {
+        const Table t(c.kind);
+        const double R = drawnRadius(c.kind, c.painter), a = c.deg * Pi / 180;
+        SCOPED_TRACE(::testing::Message() << painterName(c.painter) << " kind " << c.kind << " ball " << c.x << ","
+                                          << c.y << " ring " << c.deg << "° pointer " << c.pointer.x << ","
+                                          << c.pointer.y << (c.automatic ? " automatic" : " hotkey"));
+        Image alone = t.reference;
+        paintTestBall(alone, c.painter, c.x, c.y, R, rgb(200, 30, 30));
+        ASSERT_LE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R);
+        ASSERT_GE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R - 1.5);
+        const LocateResult lone = t.locate(alone, c.pointer, c.automatic);
+        ASSERT_TRUE(lone.found);
+        Image img = alone;
+        paintRing(img, c.x + 2 * R * std::cos(a), c.y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
+        const LocateResult got = t.locate(img, c.pointer, c.automatic);
+        EXPECT_TRUE(got.found);
+        EXPECT_EQ(got.centre, lone.centre);
+        EXPECT_TRUE(sameBits(got.radius, lone.radius));
+    }
+}
+
 // The cue stick's tip a few pixels from the ball.
 TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     Tally tally;
@@ -405,6 +465,64 @@ TEST(VisionSecondLook, CueStickTipBesideTheBall) {
                 }
     }
     expectFoundWithinAPixel(tally);
+}
+
+// The mark test looks twice the rays' reach along a shape narrow and long
+// (the cue stick towards its butt), past the box a locate captures
+// (locateReach) in some directions; the locate must give from that box what it
+// gives from the whole window. Bars about a ball and a half wide (as the butt
+// is, at the larger kinds) whose far end lies just past the box or within it,
+// pointed near the other end.
+TEST(VisionSecondLook, MarkTestReadsNoFartherThanTheBox) {
+    int cases = 0, differ = 0;
+    for (int kind : {SnookerEnlarged, PoolOriginal, PoolEnlarged}) {
+        const Table t(kind);
+        const double R = KindRadius[kind];
+        for (double width : {1.3 * R, 1.45 * R})
+            for (int deg : {45, 135, 225, 315})
+                for (double length = 56; length <= 84; length += 7) {
+                    const double a = deg * Pi / 180, ux = std::cos(a), uy = std::sin(a);
+                    const double x0 = 400.3, y0 = 250.6;
+                    Image img = t.reference;
+                    // A capsule: every pixel within half the width of the segment.
+                    for (int y = 100; y < 400; ++y)
+                        for (int x = 250; x < 550; ++x) {
+                            const double along = std::clamp((x - x0) * ux + (y - y0) * uy, 0.0, length);
+                            if (std::hypot(x - (x0 + along * ux), y - (y0 + along * uy)) <= width / 2)
+                                img.set(x, y, rgb(200, 170, 110));
+                        }
+                    for (double s : {2.0, 5.0, 8.0})
+                        for (bool automatic : {true, false}) {
+                            const Point p{static_cast<int>(std::lround(x0 + s * ux)), static_cast<int>(std::lround(y0 + s * uy))};
+                            const Box b = locateReach(p).clippedTo(Box::at(0, 0, img.width, img.height));
+                            Image capture(b.width(), b.height());
+                            for (int y = 0; y < capture.height; ++y)
+                                for (int x = 0; x < capture.width; ++x)
+                                    capture.set(x, y, static_cast<uint32_t>(img.pixelAt(b.left + x, b.top + y)));
+                            LocateInput in;
+                            in.box = &capture;
+                            in.boxOrigin = Point{b.left, b.top};
+                            in.reference = &t.reference;
+                            in.start = p;
+                            in.kindRadius = KindRadius[kind];
+                            in.band = kindFacts(kind).band;
+                            in.bandApplies = [automatic] { return automatic; };
+                            const LocateResult boxed = locateInBox(in);
+                            const LocateResult whole = t.locate(img, p, automatic);
+                            ++cases;
+                            const bool same = boxed.outcome == whole.outcome && boxed.centre == whole.centre &&
+                                              sameBits(boxed.radius, whole.radius);
+                            differ += same ? 0 : 1;
+                            EXPECT_TRUE(same) << "kind " << kind << " width " << width << " at " << deg << "° length "
+                                              << length << " pointer " << p.x << "," << p.y
+                                              << (automatic ? " automatic" : " hotkey") << ": box outcome "
+                                              << static_cast<int>(boxed.outcome) << " whole "
+                                              << static_cast<int>(whole.outcome);
+                        }
+                }
+    }
+    EXPECT_GT(cases, 0);
+    EXPECT_EQ(differ, 0);
 }
 
 // Where both pictures hold every pixel the second look can read, it reads
