@@ -75,6 +75,9 @@ struct BallPixels {
     mutable double windowMidOf[Parts];
     mutable double limit2[Parts];  // squared distance limits, once known
     mutable bool known[Parts] = {};
+    // Whether every foreign pixel within the outline's cut counts, alike in
+    // every direction, in place of the bounds (see lookWith).
+    bool withinCut = false;
 
     static int partOf(double dx, double dy) {
         const double ax = std::fabs(dx), ay = std::fabs(dy);
@@ -258,6 +261,7 @@ struct BallPixels {
     }
 
     bool holds(int x, int y) const {
+        if (withinCut) return ball.holds(x, y);
         const double dx = x - ball.x, dy = y - ball.y, d2 = dx * dx + dy * dy;
         if (d2 <= inner2) return true;
         if (d2 > outer2) return false;
@@ -516,9 +520,18 @@ template <class Foreign>
     out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
     if (refused && !out.ball.found && out.ball.ending > 0) out.ball = outlineFromDeeper(in, foreign, out.ball, low, high, reach);
     if (out.ball.found) {
-        const BallPixels<Foreign> within{foreign, out.ball};
+        BallPixels<Foreign> within{foreign, out.ball};
         float unused = 0.0f;
         out.chords = chordLocate(in, within, false, rr, band, unused);
+        // From a pixel a pixel or two inside the rim, a chord toward the rim
+        // crosses only the ball's last pixel or two there; where a mark or a
+        // neighbour touches the rim near them, the rim told from the other
+        // directions can drop them, and that chord finds no edge. The chords
+        // are then taken on every foreign pixel within the outline's cut.
+        if (out.chords.outcome == LocateOutcome::NoEdge) {
+            within.withinCut = true;
+            out.chords = chordLocate(in, within, false, rr, band, unused);
+        }
     }
     return out;
 }

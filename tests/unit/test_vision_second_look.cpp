@@ -448,6 +448,64 @@ TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
     }
 }
 
+// A ghost ring or a neighbour ball touching the ball, the pointer within a
+// pixel and a half of the rim: a chord from there toward the rim crosses only
+// the ball's last pixel or two on that side, and the rim told from the other
+// directions can drop them (then that chord finds no edge); the chords are
+// then taken on the ball's pixels within the outline's cut. Each lands on the
+// alone centre.
+TEST(VisionSecondLook, ChordTowardTheRimKeepsTheBallsLastPixels) {
+    const struct {
+        bool neighbour;  // a touching ball, else the ghost ring
+        int kind;
+        Painter painter;
+        double x, y;  // the ball's centre
+        int deg;      // the side the ring or the neighbour touches
+        Point pointer;
+        bool automatic;
+    } cases[] = {
+        {true, SnookerOriginal, Painter::Flat, 300.0, 200.0, 5, {309, 202}, false},
+        {true, SnookerOriginal, Painter::Shaded, 300.6, 200.6, 305, {307, 193}, true},
+        {true, SnookerEnlarged, Painter::Flat, 300.6, 200.9, 85, {302, 213}, true},
+        {true, SnookerEnlarged, Painter::Shaded, 300.6, 200.9, 90, {309, 191}, true},
+        {true, PoolOriginal, Painter::Flat, 300.0, 200.6, 285, {302, 189}, true},
+        {true, PoolOriginal, Painter::Shaded, 300.0, 200.9, 40, {309, 209}, true},
+        {true, PoolEnlarged, Painter::Flat, 300.0, 200.9, 270, {303, 186}, true},
+        {true, PoolEnlarged, Painter::Shaded, 300.6, 200.6, 280, {298, 216}, false},
+        {false, SnookerOriginal, Painter::Flat, 300.0, 200.0, 170, {291, 198}, true},
+        {false, SnookerOriginal, Painter::Shaded, 300.6, 200.0, 0, {310, 198}, true},
+        {false, SnookerEnlarged, Painter::Shaded, 300.6, 200.0, 45, {306, 212}, true},
+        {false, PoolOriginal, Painter::Shaded, 300.0, 200.0, 50, {309, 208}, true},
+        {false, PoolEnlarged, Painter::Flat, 300.6, 200.0, 230, {290, 189}, true},
+        {false, PoolEnlarged, Painter::Shaded, 300.6, 200.6, 175, {296, 216}, false},
+    };
+    for (const auto& c : cases) {
+        const Table t(c.kind);
+        const double R = drawnRadius(c.kind, c.painter), a = c.deg * Pi / 180;
+        SCOPED_TRACE(::testing::Message() << painterName(c.painter) << " kind " << c.kind << " ball " << c.x << ","
+                                          << c.y << (c.neighbour ? " neighbour " : " ring ") << c.deg << "° pointer "
+                                          << c.pointer.x << "," << c.pointer.y
+                                          << (c.automatic ? " automatic" : " hotkey"));
+        Image alone = t.reference;
+        paintTestBall(alone, c.painter, c.x, c.y, R, rgb(200, 30, 30));
+        ASSERT_LE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R);
+        ASSERT_GE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R - 1.5);
+        const LocateResult lone = t.locate(alone, c.pointer, c.automatic);
+        ASSERT_TRUE(lone.found);
+        Image img = alone;
+        const double nx = c.x + 2 * R * std::cos(a), ny = c.y + 2 * R * std::sin(a);
+        if (c.neighbour)
+            paintBall(img, BallDrawing{nx, ny, R, rgb(240, 200, 20),
+                                       c.painter == Painter::Flat ? BallLook::Plain : BallLook::Striped, 9});
+        else
+            paintRing(img, nx, ny, R - 0.5, LineWhite, 1.5);
+        const LocateResult got = t.locate(img, c.pointer, c.automatic);
+        EXPECT_TRUE(got.found);
+        EXPECT_EQ(got.centre, lone.centre);
+        EXPECT_TRUE(sameBits(got.radius, lone.radius));
+    }
+}
+
 // The cue stick's tip a few pixels from the ball.
 TEST(VisionSecondLook, CueStickTipBesideTheBall) {
     Tally tally;
