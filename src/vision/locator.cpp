@@ -498,12 +498,8 @@ template <class Foreign>
 }
 
 // The second look: the ball's outline at the start pixel, and the chord rules
-// again on the ball's own pixels within it (in `rr`, no yields). Where the
-// chords' result stands refused without an outline (`refused`: the chords
-// found none, or the automatic mode refuses their centre as no ball's) and no
-// outline is found from the start, one from deeper in the ball is sought too;
-// a ball the chords found keeps their result where no outline is found from
-// the start.
+// again on the ball's own pixels within it (in `rr`, no yields). Where no
+// outline is found from the start, one from deeper in the ball is sought too.
 struct SecondLook {
     BallOutline ball;
     LocateResult chords;
@@ -513,12 +509,12 @@ struct SecondLook {
 // (the chords alone) is laid out as it is without a second look.
 template <class Foreign>
 [[gnu::noinline]] SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band,
-                                      int reach, bool refused) {
+                                      int reach) {
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     SecondLook out;
     out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
-    if (refused && !out.ball.found && out.ball.ending > 0) out.ball = outlineFromDeeper(in, foreign, out.ball, low, high, reach);
+    if (!out.ball.found && out.ball.ending > 0) out.ball = outlineFromDeeper(in, foreign, out.ball, low, high, reach);
     if (out.ball.found) {
         BallPixels<Foreign> within{foreign, out.ball};
         float unused = 0.0f;
@@ -551,7 +547,7 @@ struct RowPixels {
     }
 };
 
-SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band, bool refused) {
+SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, BandQuestion& band) {
     const int reach = locateLookReach(in.kindRadius, in.band);
     // The rays reach `reach` from the start, the rings round a circle that
     // holds the start at most 2 (high + 1) + 3 (vision/ball_outline.h), and
@@ -567,10 +563,10 @@ SecondLook secondLook(const LocateInput& in, const Comparison& cmp, float& rr, B
         y - half >= 0 && x + half < ref.width && y + half < ref.height) {
         const RowPixels raw{box.row(by) + bx, ref.row(y) + x, box.width, ref.width,
                             -(static_cast<ptrdiff_t>(y) * box.width + x), -(static_cast<ptrdiff_t>(y) * ref.width + x)};
-        return lookWith(in, raw, rr, band, reach, refused);
+        return lookWith(in, raw, rr, band, reach);
     }
     auto foreign = [&cmp](int px, int py) { return !cmp.matches(px, py); };
-    return lookWith(in, foreign, rr, band, reach, refused);
+    return lookWith(in, foreign, rr, band, reach);
 }
 
 // Whether the pointed pixel lies on one of the game's marks alone (the aiming
@@ -631,9 +627,7 @@ LocateResult locateInBox(const LocateInput& in) {
 
     // A second look, from the ball's outline.
     float rr = r;
-    const bool chordsRefused =
-        first.outcome != LocateOutcome::Found || (sure == Sureness::NotBall && band.applies());
-    const SecondLook look = secondLook(in, cmp, rr, band, chordsRefused);
+    const SecondLook look = secondLook(in, cmp, rr, band);
     const BallOutline& ball = look.ball;
     // A ball's middle is its own: an outline whose centre pixel matches the
     // table (a circle through the pointed pixel and a thin line's far points)

@@ -91,9 +91,9 @@ struct LocateResult {
 // clean), so that a ball touched by a line, a ring, the cue stick or another
 // ball gives the centre it gives alone (but where a mark covers the rim on
 // every side of a chord's end: then it may give one beside it). When the
-// chords refused the ball and the rays from a start a pixel or two inside the
-// rim, half of them running into what touches it there, show no outline, the
-// outline is sought from the middle of their ends, deeper in the ball.
+// rays from a start a pixel or two inside the rim, half of them running into
+// what touches it there, show no outline, the outline is sought from the
+// middle of their ends, deeper in the ball.
 // Without a ball's outline around the start (one the chords within it centre
 // on) the chords' result stands,
 // except where the start lies on one of the game's marks alone (the aiming

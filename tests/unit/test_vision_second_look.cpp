@@ -392,9 +392,10 @@ TEST(VisionSecondLook, AMarkCanHideWhatTellsTwoBallsApart) {
 // The ghost ring touching the ball, the pointer on one of the ball's last
 // pixels (within a pixel and a half of the rim): half the rays from there
 // leave the ball beside the pointer and run into the ring, and no circle from
-// them is judged a ball; where the chords' result is refused (the size
-// check, mostly, as one chord ran into the ring) the outline is sought from the
-// middle of the rays' ends, deeper in the ball. Each lands on the alone centre.
+// them is judged a ball; the outline is then sought from the middle of the
+// rays' ends, deeper in the ball, whether the chords refused the ball (the
+// size check, mostly, as one chord ran into the ring) or found it a pixel off.
+// Each lands on the alone centre.
 TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
     const struct {
         int kind;
@@ -426,6 +427,15 @@ TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
         {SnookerOriginal, Painter::Flat, 300.3, 200.6, 295, {306, 194}, true},
         {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 125, {294, 214}, true},
         {PoolOriginal, Painter::Shaded, 300.6, 200.3, 125, {295, 211}, true},
+        // The chords found the ball a pixel off (a chord ran into the ring).
+        {SnookerOriginal, Painter::Flat, 300.0, 200.0, 70, {305, 208}, true},
+        {SnookerOriginal, Painter::Shaded, 300.9, 200.6, 310, {308, 194}, false},
+        {SnookerEnlarged, Painter::Flat, 300.3, 200.9, 130, {291, 208}, false},
+        {SnookerEnlarged, Painter::Shaded, 300.9, 200.6, 315, {311, 193}, false},
+        {PoolOriginal, Painter::Flat, 300.0, 200.9, 245, {295, 190}, false},
+        {PoolOriginal, Painter::Shaded, 300.3, 200.9, 220, {290, 195}, false},
+        {PoolEnlarged, Painter::Flat, 300.9, 200.6, 150, {287, 205}, false},
+        {PoolEnlarged, Painter::Shaded, 300.3, 200.3, 130, {293, 214}, false},
     };
     for (const auto& c : cases) {
         const Table t(c.kind);
