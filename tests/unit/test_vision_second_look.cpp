@@ -101,6 +101,24 @@ struct Table {
     }
 };
 
+// The locate as the program runs it: on the capture of its own box
+// (locateReach, clipped to the window) of the scene `img`.
+LocateResult locateInItsBox(const Image& img, const Image& reference, int kind, Point p, bool automatic) {
+    const Box b = locateReach(p).clippedTo(Box::at(0, 0, img.width, img.height));
+    Image capture(b.width(), b.height());
+    for (int y = 0; y < capture.height; ++y)
+        for (int x = 0; x < capture.width; ++x) capture.set(x, y, static_cast<uint32_t>(img.pixelAt(b.left + x, b.top + y)));
+    LocateInput in;
+    in.box = &capture;
+    in.boxOrigin = Point{b.left, b.top};
+    in.reference = &reference;
+    in.start = p;
+    in.kindRadius = KindRadius[kind];
+    in.band = kindFacts(kind).band;
+    in.bandApplies = [automatic] { return automatic; };
+    return locateInBox(in);
+}
+
 // Pointed pixels spread over a ball: its middle, and rings at a third and two
 // thirds of the radius.
 std::vector<Point> pointersIn(double X, double Y, double R) {
@@ -389,21 +407,22 @@ TEST(VisionSecondLook, AMarkCanHideWhatTellsTwoBallsApart) {
         }
 }
 
-// The ghost ring touching the ball, the pointer on one of the ball's last
-// pixels (within a pixel and a half of the rim): half the rays from there
-// leave the ball beside the pointer and run into the ring, and no circle from
-// them is judged a ball; the outline is then sought from the middle of the
-// rays' ends, deeper in the ball, whether the chords refused the ball (the
-// size check, mostly, as one chord ran into the ring) or found it a pixel off.
-// Each lands on the alone centre.
-TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
+// The ghost ring (or a neighbour ball) touching the ball, the pointer on one
+// of the ball's last pixels (within a pixel and a half of the rim): half the
+// rays from there leave the ball beside the pointer and run into the ring, and
+// no circle from them is judged a ball; the outline is then sought from the
+// middle of the rays' ends, deeper in the ball, whether the chords refused the
+// ball (the size check, mostly, as one chord ran into the ring) or found it a
+// pixel off. Each lands on the alone centre.
+TEST(VisionSecondLook, RingOrNeighbourTouchingThePointerOnTheBallsLastPixels) {
     const struct {
         int kind;
         Painter painter;
         double x, y;  // the ball's centre
-        int deg;      // the side the ring touches
+        int deg;      // the side the ring (or the neighbour) touches
         Point pointer;
         bool automatic;
+        bool neighbour = false;  // a touching ball in place of the ring
     } cases[] = {
         {SnookerOriginal, Painter::Flat, 300.6, 200.6, 130, {296, 209}, true},
         {SnookerOriginal, Painter::Flat, 300.6, 200.0, 140, {294, 206}, true},
@@ -436,58 +455,24 @@ TEST(VisionSecondLook, GhostRingTouchingTheBallPointerOnItsLastPixels) {
         {PoolOriginal, Painter::Shaded, 300.3, 200.9, 220, {290, 195}, false},
         {PoolEnlarged, Painter::Flat, 300.9, 200.6, 150, {287, 205}, false},
         {PoolEnlarged, Painter::Shaded, 300.3, 200.3, 130, {293, 214}, false},
-    };
-    for (const auto& c : cases) {
-        const Table t(c.kind);
-        const double R = drawnRadius(c.kind, c.painter), a = c.deg * Pi / 180;
-        SCOPED_TRACE(::testing::Message() << painterName(c.painter) << " kind " << c.kind << " ball " << c.x << ","
-                                          << c.y << " ring " << c.deg << "° pointer " << c.pointer.x << ","
-                                          << c.pointer.y << (c.automatic ? " automatic" : " hotkey"));
-        Image alone = t.reference;
-        paintTestBall(alone, c.painter, c.x, c.y, R, rgb(200, 30, 30));
-        ASSERT_LE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R);
-        ASSERT_GE(std::hypot(c.pointer.x - c.x, c.pointer.y - c.y), R - 1.5);
-        const LocateResult lone = t.locate(alone, c.pointer, c.automatic);
-        ASSERT_TRUE(lone.found);
-        Image img = alone;
-        paintRing(img, c.x + 2 * R * std::cos(a), c.y + 2 * R * std::sin(a), R - 0.5, LineWhite, 1.5);
-        const LocateResult got = t.locate(img, c.pointer, c.automatic);
-        EXPECT_TRUE(got.found);
-        EXPECT_EQ(got.centre, lone.centre);
-        EXPECT_TRUE(sameBits(got.radius, lone.radius));
-    }
-}
-
-// A ghost ring or a neighbour ball touching the ball, the pointer within a
-// pixel and a half of the rim: a chord from there toward the rim crosses only
-// the ball's last pixel or two on that side, and the rim told from the other
-// directions can drop them (then that chord finds no edge); the chords are
-// then taken on the ball's pixels within the outline's cut. Each lands on the
-// alone centre.
-TEST(VisionSecondLook, ChordTowardTheRimKeepsTheBallsLastPixels) {
-    const struct {
-        bool neighbour;  // a touching ball, else the ghost ring
-        int kind;
-        Painter painter;
-        double x, y;  // the ball's centre
-        int deg;      // the side the ring or the neighbour touches
-        Point pointer;
-        bool automatic;
-    } cases[] = {
-        {true, SnookerOriginal, Painter::Flat, 300.0, 200.0, 5, {309, 202}, false},
-        {true, SnookerOriginal, Painter::Shaded, 300.6, 200.6, 305, {307, 193}, true},
-        {true, SnookerEnlarged, Painter::Flat, 300.6, 200.9, 85, {302, 213}, true},
-        {true, SnookerEnlarged, Painter::Shaded, 300.6, 200.9, 90, {309, 191}, true},
-        {true, PoolOriginal, Painter::Flat, 300.0, 200.6, 285, {302, 189}, true},
-        {true, PoolOriginal, Painter::Shaded, 300.0, 200.9, 40, {309, 209}, true},
-        {true, PoolEnlarged, Painter::Flat, 300.0, 200.9, 270, {303, 186}, true},
-        {true, PoolEnlarged, Painter::Shaded, 300.6, 200.6, 280, {298, 216}, false},
-        {false, SnookerOriginal, Painter::Flat, 300.0, 200.0, 170, {291, 198}, true},
-        {false, SnookerOriginal, Painter::Shaded, 300.6, 200.0, 0, {310, 198}, true},
-        {false, SnookerEnlarged, Painter::Shaded, 300.6, 200.0, 45, {306, 212}, true},
-        {false, PoolOriginal, Painter::Shaded, 300.0, 200.0, 50, {309, 208}, true},
-        {false, PoolEnlarged, Painter::Flat, 300.6, 200.0, 230, {290, 189}, true},
-        {false, PoolEnlarged, Painter::Shaded, 300.6, 200.6, 175, {296, 216}, false},
+        // A chord from the pointer toward the rim crosses only the ball's last
+        // pixel or two there, and the rim told from the other directions can
+        // drop them (then that chord finds no edge): the chords are then taken
+        // on the ball's pixels within the outline's cut.
+        {SnookerOriginal, Painter::Flat, 300.0, 200.0, 5, {309, 202}, false, true},
+        {SnookerOriginal, Painter::Shaded, 300.6, 200.6, 305, {307, 193}, true, true},
+        {SnookerEnlarged, Painter::Flat, 300.6, 200.9, 85, {302, 213}, true, true},
+        {SnookerEnlarged, Painter::Shaded, 300.6, 200.9, 90, {309, 191}, true, true},
+        {PoolOriginal, Painter::Flat, 300.0, 200.6, 285, {302, 189}, true, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.9, 40, {309, 209}, true, true},
+        {PoolEnlarged, Painter::Flat, 300.0, 200.9, 270, {303, 186}, true, true},
+        {PoolEnlarged, Painter::Shaded, 300.6, 200.6, 280, {298, 216}, false, true},
+        {SnookerOriginal, Painter::Flat, 300.0, 200.0, 170, {291, 198}, true},
+        {SnookerOriginal, Painter::Shaded, 300.6, 200.0, 0, {310, 198}, true},
+        {SnookerEnlarged, Painter::Shaded, 300.6, 200.0, 45, {306, 212}, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.0, 50, {309, 208}, true},
+        {PoolEnlarged, Painter::Flat, 300.6, 200.0, 230, {290, 189}, true},
+        {PoolEnlarged, Painter::Shaded, 300.6, 200.6, 175, {296, 216}, false},
     };
     for (const auto& c : cases) {
         const Table t(c.kind);
@@ -562,20 +547,7 @@ TEST(VisionSecondLook, MarkTestReadsNoFartherThanTheBox) {
                     for (double s : {2.0, 5.0, 8.0})
                         for (bool automatic : {true, false}) {
                             const Point p{static_cast<int>(std::lround(x0 + s * ux)), static_cast<int>(std::lround(y0 + s * uy))};
-                            const Box b = locateReach(p).clippedTo(Box::at(0, 0, img.width, img.height));
-                            Image capture(b.width(), b.height());
-                            for (int y = 0; y < capture.height; ++y)
-                                for (int x = 0; x < capture.width; ++x)
-                                    capture.set(x, y, static_cast<uint32_t>(img.pixelAt(b.left + x, b.top + y)));
-                            LocateInput in;
-                            in.box = &capture;
-                            in.boxOrigin = Point{b.left, b.top};
-                            in.reference = &t.reference;
-                            in.start = p;
-                            in.kindRadius = KindRadius[kind];
-                            in.band = kindFacts(kind).band;
-                            in.bandApplies = [automatic] { return automatic; };
-                            const LocateResult boxed = locateInBox(in);
+                            const LocateResult boxed = locateInItsBox(img, t.reference, kind, p, automatic);
                             const LocateResult whole = t.locate(img, p, automatic);
                             ++cases;
                             const bool same = boxed.outcome == whole.outcome && boxed.centre == whole.centre &&
@@ -610,20 +582,7 @@ TEST(VisionSecondLook, SameResultNearTheWindowEdge) {
                 flat.set(x, y, rgb(18, static_cast<uint8_t>(100 + (x * 3 + y * 5) % 10), static_cast<uint8_t>(40 + (x / 10) % 5)));
         const double R = drawnRadius(kind, Painter::Shaded);
         auto locate = [&](const Image& img, Point p, bool automatic) {
-            const Box b = locateReach(p).clippedTo(Box::at(0, 0, img.width, img.height));
-            Image capture(b.width(), b.height());
-            for (int y = 0; y < capture.height; ++y)
-                for (int x = 0; x < capture.width; ++x)
-                    capture.set(x, y, static_cast<uint32_t>(img.pixelAt(b.left + x, b.top + y)));
-            LocateInput in;
-            in.box = &capture;
-            in.boxOrigin = Point{b.left, b.top};
-            in.reference = &flat;
-            in.start = p;
-            in.kindRadius = KindRadius[kind];
-            in.band = kindFacts(kind).band;
-            in.bandApplies = [automatic] { return automatic; };
-            return locateInBox(in);
+            return locateInItsBox(img, flat, kind, p, automatic);
         };
         constexpr int Shift = 500;
         for (int layout = 0; layout < 4; ++layout)
