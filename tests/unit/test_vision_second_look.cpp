@@ -358,8 +358,8 @@ TEST(VisionSecondLook, GhostRingOverTheRimPointerAtTheRim) {
 // hundredths of a pixel, and where the pixels that tell the two places apart
 // lie under a mark, the two cluttered pictures are the same, pixel for pixel.
 // No locate can then give each ball its own alone centre; it gives one of the
-// two. Each case: two balls of one painter and size, a hundredth or two of a
-// pixel apart, the ghost ring touching from the same place, the same pointer.
+// two. Each case: two balls of one painter and size, 0.04 to 0.11 px apart,
+// the ghost ring touching from the same place, the same pointer.
 TEST(VisionSecondLook, AMarkCanHideWhatTellsTwoBallsApart) {
     const struct {
         int kind;
