@@ -88,6 +88,7 @@ struct CoreScene {
     TableKind kind;
     Image reference, lone, cluttered;
     std::vector<Point> pointers;
+    std::vector<Point> rimPointers;  // a pixel and a half inside the rim, beside what touches the ball
     std::vector<Point> loneCentres;
     explicit CoreScene(TableKind k) : kind(k), reference(emptyTable(k)) {
         lone = reference;
@@ -110,6 +111,9 @@ struct CoreScene {
             // The line from far away to the pointer, over the ball, for every layout.
             paintLine(cluttered, p.x + 150 * std::cos(a + 2), p.y + 150 * std::sin(a + 2), p.x, p.y, 0xF8F8F8, 2.0);
             pointers.push_back(p);
+            const double b = a + 0.5;
+            rimPointers.push_back(Point{static_cast<int>(std::lround(bx + (R - 1.5) * std::cos(b))),
+                                        static_cast<int>(std::lround(by + (R - 1.5) * std::sin(b)))});
         }
     }
     LocateInput input(const Image& box, Point p, bool second) const {
@@ -141,11 +145,13 @@ void BM_LocateCoreLoneChecked(benchmark::State& st) {
 }
 BENCHMARK(BM_LocateCoreLoneChecked)->DenseRange(1, 4)->ArgName("kind");
 
-// One locate per iteration, going round the eight cluttered balls.
-void BM_LocateCoreSecondLook(benchmark::State& st) {
+// One locate per iteration, going round the eight cluttered balls: from the
+// pointer over each ball's middle, and (AtTheRim) from a pixel and a half inside its rim
+// beside what touches it.
+void secondLookRound(benchmark::State& st, bool atTheRim) {
     const CoreScene s(static_cast<TableKind>(st.range(0)));
     std::vector<LocateInput> ins;
-    for (Point p : s.pointers) ins.push_back(s.input(s.cluttered, p, true));
+    for (Point p : atTheRim ? s.rimPointers : s.pointers) ins.push_back(s.input(s.cluttered, p, true));
     size_t i = 0;
     int found = 0;
     for (auto _ : st) {
@@ -156,7 +162,10 @@ void BM_LocateCoreSecondLook(benchmark::State& st) {
     }
     st.counters["found_share"] = static_cast<double>(found) / static_cast<double>(st.iterations());
 }
+void BM_LocateCoreSecondLook(benchmark::State& st) { secondLookRound(st, false); }
 BENCHMARK(BM_LocateCoreSecondLook)->DenseRange(1, 4)->ArgName("kind");
+void BM_LocateCoreSecondLookAtTheRim(benchmark::State& st) { secondLookRound(st, true); }
+BENCHMARK(BM_LocateCoreSecondLookAtTheRim)->DenseRange(1, 4)->ArgName("kind");
 
 // How often a ball under clutter is located exactly as alone: for shaded
 // balls of each kind at a fractional centre, from 17 pointers over the ball,

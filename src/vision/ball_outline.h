@@ -329,10 +329,12 @@ inline bool markFromRays(const RayEnd (&ends)[Rays], int px, int py, double rimR
 // The ball holding the pointed pixel (hx, hy), of rim radius about `rimRadius`
 // (between `low` and `high`), from `foreign(x, y)`, by the rays from (px, py):
 // the pointed pixel itself (findBallOutline below), or a pixel deeper in the
-// ball. `reach` bounds every ray.
+// ball. `reach` bounds every ray. Given the outline of the ball found before
+// (`prior`), the fit starts from its centre, with no search for a circle, and
+// is judged as a found one is.
 template <class Foreign>
 BallOutline findBallOutlineFrom(const Foreign& foreign, int px, int py, int hx, int hy, double rimRadius, double low,
-                                double high, int reach) {
+                                double high, int reach, const BallOutline* prior = nullptr) {
     using namespace outline_detail;
     BallOutline out;
     if (!(rimRadius >= 2.0) || !foreign(px, py)) return out;
@@ -368,6 +370,11 @@ BallOutline findBallOutlineFrom(const Foreign& foreign, int px, int py, int hx, 
     // turn apart (a ball in a full rack shows its rim only between its six
     // neighbours, a sixth of a turn apart).
     const int passSteps[2][2] = {{Rays / 4, 3 * Rays / 8}, {Rays / 3, Rays / 3 + 1}};
+    if (prior != nullptr) {
+        cands[0] = Candidate{prior->x, prior->y, 0};
+        best = 0;
+        count = 1;
+    }
     for (int pass = 0; pass < 2 && best < 0; ++pass)
     for (int o = 0; o < Rays && !settled; ++o) {
         const int i = (o * 13) % Rays;

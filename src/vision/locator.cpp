@@ -76,7 +76,7 @@ struct BallPixels {
     mutable double limit2[Parts];  // squared distance limits, once known
     mutable bool known[Parts] = {};
     // Whether every foreign pixel within the outline's cut counts, alike in
-    // every direction, in place of the bounds (see lookWith).
+    // every direction, in place of the bounds (see chordsWithin).
     bool withinCut = false;
 
     static int partOf(double dx, double dy) {
@@ -463,6 +463,24 @@ struct Deeper {
     }
 };
 
+// The outline sought by the rays from (qx, qy), a pixel deeper in the ball
+// than the start, for the start: searched for, or fitted anew from the
+// outline `prior` found before. Those rays are shortened by the shift, so
+// they reach no farther from the start, along either axis, than the start's
+// own, and the search takes the ball for none unless it holds the start
+// before it looks at the rings round it; so it reads only what the search
+// from the start may read. None where (qx, qy) is the start itself or
+// matches the table.
+template <class Foreign>
+BallOutline outlineFromWithin(const LocateInput& in, const Foreign& foreign, int qx, int qy, double low,
+                              double high, int reach, const BallOutline* prior = nullptr) {
+    const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
+    const int innerReach = reach - static_cast<int>(std::ceil(shift));
+    if (!(shift >= 1.0 && innerReach > 0 && foreign(qx, qy))) return BallOutline{};
+    return findBallOutlineFrom(Deeper<Foreign>{foreign}, qx, qy, in.start.x, in.start.y, in.kindRadius, low, high,
+                               innerReach, prior);
+}
+
 // From a pixel within a pixel or two of the rim, half the rays leave the
 // ball right beside it and run on into whatever touches the rim there (a ghost
 // ring over it, a neighbour), and their ends can spoil every circle. The
@@ -472,24 +490,18 @@ struct Deeper {
 // find stands for the pointed pixel's only where it holds that pixel within
 // two pixels of its rim, and not from a pixel of a mark alone (thin, or
 // narrow and long within the reach: outline_detail::markFromRays); else
-// `first` is given back. Those rays reach no farther from the start, along
-// either axis, than the first, and the search takes the ball for none unless
-// it holds the start before it looks at the rings round it; so it reads only
-// what the search from the start may read.
+// `first` is given back.
 template <class Foreign>
 [[gnu::noinline]] BallOutline outlineFromDeeper(const LocateInput& in, const Foreign& foreign,
                               const BallOutline& first, double low, double high, int reach) {
     constexpr double NearRim = 2.0;
     const int qx = static_cast<int>(std::lround(first.endsX));
     const int qy = static_cast<int>(std::lround(first.endsY));
-    const double shift = std::hypot(qx - in.start.x, qy - in.start.y);
-    const int innerReach = reach - static_cast<int>(std::ceil(shift));
-    if (!(shift >= 1.0 && innerReach > 0 && foreign(qx, qy))) return first;
+    if (!(std::hypot(qx - in.start.x, qy - in.start.y) >= 1.0 && foreign(qx, qy))) return first;
     outline_detail::RayEnd ends[outline_detail::Rays];
     outline_detail::castRays(foreign, in.start.x, in.start.y, std::min(reach, outline_detail::MaxSteps), ends);
     if (outline_detail::markFromRays(ends, in.start.x, in.start.y, in.kindRadius)) return first;
-    const BallOutline inner = findBallOutlineFrom(Deeper<Foreign>{foreign}, qx, qy, in.start.x, in.start.y,
-                                                  in.kindRadius, low, high, innerReach);
+    const BallOutline inner = outlineFromWithin(in, foreign, qx, qy, low, high, reach);
     const double dx = in.start.x - inner.x, dy = in.start.y - inner.y;
     if (inner.found && inner.holds(in.start.x, in.start.y) &&
         dx * dx + dy * dy >= (inner.radius - NearRim) * (inner.radius - NearRim))
@@ -497,9 +509,37 @@ template <class Foreign>
     return first;
 }
 
+// Whether the chords within an outline give a ball's centre on it: found, or
+// refused by the size check only, and within a pixel and a half of the
+// outline's centre.
+bool centredOn(const LocateResult& chords, const BallOutline& ball) {
+    const double dx = chords.centre.x - ball.x, dy = chords.centre.y - ball.y;
+    return (chords.outcome == LocateOutcome::Found || chords.outcome == LocateOutcome::OutOfBand) &&
+           dx * dx + dy * dy <= 2.25;
+}
+
+// The chord rules again on the ball's own pixels within `ball` (in `rr`, no
+// yields). From a pixel a pixel or two inside the rim, a chord toward the
+// rim crosses only the ball's last pixel or two there; where a mark or a
+// neighbour touches the rim near them, the rim told from the other
+// directions can drop them, and that chord finds no edge. The chords are
+// then taken on every foreign pixel within the outline's cut.
+template <class Foreign>
+LocateResult chordsWithin(const LocateInput& in, const Foreign& foreign, const BallOutline& ball, float& rr,
+                          BandQuestion& band) {
+    BallPixels<Foreign> within{foreign, ball};
+    float unused = 0.0f;
+    LocateResult chords = chordLocate(in, within, false, rr, band, unused);
+    if (chords.outcome == LocateOutcome::NoEdge) {
+        within.withinCut = true;
+        chords = chordLocate(in, within, false, rr, band, unused);
+    }
+    return chords;
+}
+
 // The second look: the ball's outline at the start pixel, and the chord rules
-// again on the ball's own pixels within it (in `rr`, no yields). Where no
-// outline is found from the start, one from deeper in the ball is sought too.
+// again on the ball's own pixels within it. Where no outline is found from
+// the start, one from deeper in the ball is sought too.
 struct SecondLook {
     BallOutline ball;
     LocateResult chords;
@@ -510,25 +550,39 @@ struct SecondLook {
 template <class Foreign>
 [[gnu::noinline]] SecondLook lookWith(const LocateInput& in, const Foreign& foreign, float& rr, BandQuestion& band,
                                       int reach) {
+    // A start within this many pixels of the found outline's rim lies in the
+    // ball's outer part (below).
+    constexpr double OuterPart = 4.0;
     const double low = std::min<double>(in.band.low, in.kindRadius);
     const double high = std::max<double>(in.band.high, in.kindRadius);
     SecondLook out;
     out.ball = findBallOutline(foreign, in.start.x, in.start.y, in.kindRadius, low, high, reach);
     if (!out.ball.found && out.ball.ending > 0) out.ball = outlineFromDeeper(in, foreign, out.ball, low, high, reach);
-    if (out.ball.found) {
-        BallPixels<Foreign> within{foreign, out.ball};
-        float unused = 0.0f;
-        out.chords = chordLocate(in, within, false, rr, band, unused);
-        // From a pixel a pixel or two inside the rim, a chord toward the rim
-        // crosses only the ball's last pixel or two there; where a mark or a
-        // neighbour touches the rim near them, the rim told from the other
-        // directions can drop them, and that chord finds no edge. The chords
-        // are then taken on every foreign pixel within the outline's cut.
-        if (out.chords.outcome == LocateOutcome::NoEdge) {
-            within.withinCut = true;
-            out.chords = chordLocate(in, within, false, rr, band, unused);
+    if (!out.ball.found) return out;
+    // From the ball's outer part, the rays on the start's side leave the ball
+    // within a few pixels, crossing the rim aslant, and those running along
+    // what touches the ball there end beside the rim, so the circle they
+    // agree on can lie most of a pixel off. The rays from the found centre
+    // cross the rim all round at right angles; the outline they give stands
+    // where it holds the start and the chords within it centre on it, else
+    // the first does.
+    const double sx = in.start.x - out.ball.x, sy = in.start.y - out.ball.y;
+    if (sx * sx + sy * sy >= (out.ball.radius - OuterPart) * (out.ball.radius - OuterPart)) {
+        const BallOutline middle =
+            outlineFromWithin(in, foreign, static_cast<int>(std::lround(out.ball.x)),
+                              static_cast<int>(std::lround(out.ball.y)), low, high, reach, &out.ball);
+        if (middle.found && middle.holds(in.start.x, in.start.y)) {
+            const float r0 = rr;
+            const LocateResult chords = chordsWithin(in, foreign, middle, rr, band);
+            if (centredOn(chords, middle)) {
+                out.ball = middle;
+                out.chords = chords;
+                return out;
+            }
+            rr = r0;
         }
     }
+    out.chords = chordsWithin(in, foreign, out.ball, rr, band);
     return out;
 }
 

@@ -413,7 +413,9 @@ TEST(VisionSecondLook, AMarkCanHideWhatTellsTwoBallsApart) {
 // no circle from them is judged a ball; the outline is then sought from the
 // middle of the rays' ends, deeper in the ball, whether the chords refused the
 // ball (the size check, mostly, as one chord ran into the ring) or found it a
-// pixel off. Each lands on the alone centre.
+// pixel off; where a circle from them is judged a ball but lies most of a
+// pixel off, the outline is fitted again from its centre. Each lands on the
+// alone centre.
 TEST(VisionSecondLook, RingOrNeighbourTouchingThePointerOnTheBallsLastPixels) {
     const struct {
         int kind;
@@ -473,6 +475,36 @@ TEST(VisionSecondLook, RingOrNeighbourTouchingThePointerOnTheBallsLastPixels) {
         {PoolOriginal, Painter::Shaded, 300.0, 200.0, 50, {309, 208}, true},
         {PoolEnlarged, Painter::Flat, 300.6, 200.0, 230, {290, 189}, true},
         {PoolEnlarged, Painter::Shaded, 300.6, 200.6, 175, {296, 216}, false},
+        // The outline found from the pointer most of a pixel off (the rays on
+        // its side cross the rim aslant, and those along the ring or the
+        // neighbour end beside it), so that the chords within it found no
+        // ball (the first eight, and the neighbour's first) or one a pixel
+        // off: the outline from the found centre.
+        {SnookerOriginal, Painter::Flat, 300.9, 200.3, 115, {297, 209}, true},
+        {SnookerOriginal, Painter::Shaded, 300.3, 200.0, 115, {296, 209}, true},
+        {SnookerEnlarged, Painter::Flat, 300.9, 200.3, 300, {308, 191}, true},
+        {SnookerEnlarged, Painter::Shaded, 300.3, 200.9, 75, {304, 213}, true},
+        {PoolOriginal, Painter::Flat, 300.3, 200.0, 120, {294, 210}, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.3, 55, {306, 211}, true},
+        {PoolEnlarged, Painter::Flat, 300.3, 200.9, 120, {293, 214}, true},
+        {PoolEnlarged, Painter::Shaded, 300.6, 200.9, 70, {306, 216}, true},
+        {SnookerOriginal, Painter::Flat, 300.0, 200.0, 290, {303, 191}, true},
+        {SnookerOriginal, Painter::Shaded, 300.0, 200.6, 100, {297, 210}, false},
+        {SnookerEnlarged, Painter::Flat, 300.3, 200.6, 235, {307, 191}, false},
+        {SnookerEnlarged, Painter::Shaded, 300.0, 200.0, 320, {310, 192}, true},
+        {PoolOriginal, Painter::Flat, 300.3, 200.9, 300, {305, 190}, false},
+        {PoolOriginal, Painter::Shaded, 300.6, 200.3, 285, {304, 189}, true},
+        {PoolEnlarged, Painter::Flat, 300.0, 200.0, 290, {296, 185}, true},
+        {PoolEnlarged, Painter::Shaded, 300.9, 200.0, 55, {310, 212}, true},
+        {PoolEnlarged, Painter::Flat, 300.9, 200.3, 335, {304, 215}, true, true},
+        {SnookerOriginal, Painter::Flat, 300.6, 200.9, 190, {295, 194}, false, true},
+        {SnookerOriginal, Painter::Shaded, 300.0, 200.0, 175, {309, 203}, true, true},
+        {SnookerEnlarged, Painter::Flat, 300.9, 200.3, 70, {298, 212}, false, true},
+        {SnookerEnlarged, Painter::Shaded, 300.3, 200.6, 50, {291, 209}, false, true},
+        {PoolOriginal, Painter::Flat, 300.0, 200.6, 190, {297, 212}, false, true},
+        {PoolOriginal, Painter::Shaded, 300.0, 200.9, 310, {305, 190}, false, true},
+        {PoolEnlarged, Painter::Flat, 300.0, 200.0, 105, {304, 215}, false, true},
+        {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 90, {297, 186}, true, true},
     };
     for (const auto& c : cases) {
         const Table t(c.kind);
