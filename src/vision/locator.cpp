@@ -44,9 +44,10 @@ struct Comparison {
 // (two foreign pixels inward, two of table outward, near the fitted rim), the
 // last foreign pixel of each crossing lies inside the rim and the first table
 // pixel outside it, so the crossings of a direction bound the rim's distance
-// from the fitted centre there. In each of 32 parts of the turn the bounds
-// come from the crossings of the seven parts about it, and a foreign pixel
-// counts as the ball's when it lies no farther than midway between them. An
+// from the fitted centre there. Where the crossings of all the directions
+// agree on one rim, a foreign pixel counts as the ball's when it lies no
+// farther than midway between their bounds. Else, in each of 32 parts of the
+// turn, the bounds come from the crossings of the seven parts about it: an
 // error of the fitted centre shifts the distances of nearby directions alike,
 // so the bounds stay true where the centre is a little off, and a mark
 // touching the rim takes a pixel beside it only where the ball alone would
@@ -73,6 +74,8 @@ struct BallPixels {
     mutable bool sought[Parts] = {};
     mutable signed char windowAgrees[Parts] = {};  // 0 unknown, 1 agrees (midway in windowMidOf), -1 not
     mutable double windowMidOf[Parts];
+    mutable signed char allAgree = 0;  // as windowAgrees, for all the parts together (allMid)
+    mutable double allMidOf = 0;
     mutable double limit2[Parts];  // squared distance limits, once known
     mutable bool known[Parts] = {};
     // Whether every foreign pixel within the outline's cut counts, alike in
@@ -168,8 +171,10 @@ struct BallPixels {
         });
     }
 
-    // The bounds of part k's own crossings.
-    void seek(int k) const {
+    // The bounds of part k's own crossings. Out of line: inlined in each of
+    // its callers, it grows the file's code past what the compiler inlines
+    // elsewhere, and the common locate is laid out dearer.
+    [[gnu::noinline]] void seek(int k) const {
         sought[k] = true;
         lo[k] = -1.0, hi[k] = 1e300;
         linesOf(k, [&](const Line& l) {
@@ -245,11 +250,36 @@ struct BallPixels {
         return true;
     }
 
-    // Where the window's bounds disagree (a mark's crossing taken for the
-    // rim's) or are missing, the nearest part whose window agrees speaks for
-    // it; with none, the cut.
+    // Midway between the bounds of all the parts together, when they agree.
+    // Then one rim about the fitted centre lies between every clean
+    // crossing's last foreign pixel and its first table pixel all round, and
+    // those bounds are never wider than a window's, whose midway can take in
+    // a pixel of a mark at a distance the ball alone reaches in no direction.
+    bool allMid(double& mid) const {
+        if (allAgree != 0) {
+            mid = allMidOf;
+            return allAgree > 0;
+        }
+        double l = -1.0, h = 1e300;
+        for (int a = 0; a < Parts && l < h; ++a) {
+            if (!sought[a]) seek(a);
+            l = std::max(l, lo[a]);
+            h = std::min(h, hi[a]);
+        }
+        const bool agrees = l >= 0 && l < h && h < 1e300;
+        allAgree = agrees ? 1 : -1;
+        allMidOf = agrees ? (std::sqrt(l) + std::sqrt(h)) / 2 : 0;
+        mid = allMidOf;
+        return agrees;
+    }
+
+    // Where all the parts' bounds do not agree (the fitted centre is a
+    // little off, or a mark's crossing is taken for the rim's), the window's
+    // of part k do; where those disagree too or are missing, the nearest
+    // part whose window agrees speaks for it; with none, the cut.
     double limitOf(int k) const {
         double best = ball.cut;
+        if (allMid(best)) return best * best;
         for (int n = 0; n <= Parts / 2; ++n) {
             double m = 0;
             if (windowMid((k + n) % Parts, m) || windowMid((k - n + Parts) % Parts, m)) {

@@ -505,6 +505,21 @@ TEST(VisionSecondLook, RingOrNeighbourTouchingThePointerOnTheBallsLastPixels) {
         {PoolOriginal, Painter::Shaded, 300.0, 200.9, 310, {305, 190}, false, true},
         {PoolEnlarged, Painter::Flat, 300.0, 200.0, 105, {304, 215}, false, true},
         {PoolEnlarged, Painter::Shaded, 300.9, 200.6, 90, {297, 186}, true, true},
+        // The rim told from the parts of the turn about a chord's end took a
+        // pixel of the ring or the neighbour there, or dropped one of the
+        // ball's: the crossings of all the parts agree on one rim, which tells.
+        {SnookerOriginal, Painter::Flat, 300.3, 200.3, 50, {301, 209}, false},
+        {SnookerOriginal, Painter::Shaded, 300.6, 200.9, 40, {304, 210}, true},
+        {SnookerEnlarged, Painter::Flat, 300.6, 200.9, 205, {312, 197}, true},
+        {PoolOriginal, Painter::Flat, 300.3, 200.6, 285, {297, 190}, false},
+        {PoolOriginal, Painter::Shaded, 300.9, 200.6, 230, {300, 189}, true},
+        {PoolEnlarged, Painter::Flat, 300.0, 200.0, 105, {304, 185}, true},
+        {PoolEnlarged, Painter::Shaded, 300.0, 200.6, 95, {289, 190}, false},
+        {SnookerOriginal, Painter::Flat, 300.6, 200.3, 60, {300, 209}, true, true},
+        {SnookerOriginal, Painter::Shaded, 300.3, 200.9, 135, {297, 210}, false, true},
+        {SnookerEnlarged, Painter::Flat, 300.6, 200.6, 300, {296, 189}, true, true},
+        {PoolEnlarged, Painter::Flat, 300.0, 200.0, 285, {286, 205}, true, true},
+        {PoolEnlarged, Painter::Shaded, 300.0, 200.6, 90, {309, 188}, false, true},
     };
     for (const auto& c : cases) {
         const Table t(c.kind);
