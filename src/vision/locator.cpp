@@ -539,13 +539,18 @@ template <class Foreign>
     return first;
 }
 
-// Whether the chords within an outline give a ball's centre on it: found, or
-// refused by the size check only, and within a pixel and a half of the
-// outline's centre.
-bool centredOn(const LocateResult& chords, const BallOutline& ball) {
+// Whether the centre the chords within an outline give lies within a pixel
+// and a half of the outline's centre.
+bool nearCentreOf(const LocateResult& chords, const BallOutline& ball) {
     const double dx = chords.centre.x - ball.x, dy = chords.centre.y - ball.y;
+    return dx * dx + dy * dy <= 2.25;
+}
+
+// Whether the chords within an outline give a ball's centre on it: found, or
+// refused by the size check only, near the outline's centre.
+bool centredOn(const LocateResult& chords, const BallOutline& ball) {
     return (chords.outcome == LocateOutcome::Found || chords.outcome == LocateOutcome::OutOfBand) &&
-           dx * dx + dy * dy <= 2.25;
+           nearCentreOf(chords, ball);
 }
 
 // The chord rules again on the ball's own pixels within `ball` (in `rr`, no
@@ -730,8 +735,7 @@ LocateResult locateInBox(const LocateInput& in) {
         // Otherwise the chords within the outline give the centre; the outline
         // vouches for the ball's size, so a measurement a pixel off the band
         // does not refuse it.
-        const double dx = second.centre.x - ball.x, dy = second.centre.y - ball.y;
-        const bool centred = dx * dx + dy * dy <= 2.25;
+        const bool centred = nearCentreOf(second, ball);
         roundCentre = centred;
         // A size refused by a pixel that something beside the ball added to a
         // chord (the outline holds it, the chords cannot tell it apart) is
